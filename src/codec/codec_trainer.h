@@ -1,0 +1,43 @@
+// CodecTrainer: counts the symbols of every key text and stores the trained
+// model as the three model sections of an index file.
+//
+// Calling order: start, addKey for every key, finish, storeModel.
+#ifndef QVX_CODEC_CODEC_TRAINER_H
+#define QVX_CODEC_CODEC_TRAINER_H
+
+#include <cstdint>
+#include <memory>
+
+#include "codec/codec_settings.h"
+#include "storage/index_header.h"
+#include "storage/stream.h"
+
+namespace qvx::internal {
+
+class TrainerState;
+
+class CodecTrainer {
+ public:
+  explicit CodecTrainer(const CodecSettings& settings);
+  CodecTrainer(const CodecTrainer&) = delete;
+  CodecTrainer& operator=(const CodecTrainer&) = delete;
+  ~CodecTrainer();
+
+  // Begins a new list of keys; discards all counts.
+  void start();
+  // Counts one zero-terminated key text. Raises MemoryError.
+  int addKey(const char* keyText);
+  // Ends the list. Returns 1, or -1 when a failure occurred inside it.
+  int finish();
+  // Writes the model sections at the stream's position (which must be a
+  // multiple of 4) and fills the codec block. Raises FileError, FormatError
+  // or MemoryError.
+  void storeModel(Stream& stream, CodecDescriptor& block);
+
+ private:
+  std::unique_ptr<TrainerState> state_;
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_CODEC_CODEC_TRAINER_H

@@ -1,0 +1,54 @@
+// NameCodec: turns a city name plus a state code into a 22-byte coded key and
+// back, with the static Huffman model stored in the index file.
+//
+// Every operation, expandKey included, changes the codec's state (the open
+// side, previous texts, work buffers): one caller at a time.
+#ifndef QVX_CODEC_NAME_CODEC_H
+#define QVX_CODEC_NAME_CODEC_H
+
+#include <cstdint>
+#include <memory>
+
+#include "storage/index_header.h"
+#include "storage/stream.h"
+
+namespace qvx::internal {
+
+// Size of a coded key: the coded words (at most 20 bytes), then zero bytes.
+inline constexpr std::uint32_t kCodedKeySize = 22;
+// cityOut of expandKey must hold this many bytes.
+inline constexpr std::uint32_t kExpandedCitySize = 257;
+
+class TextCodec;
+
+class NameCodec {
+ public:
+  NameCodec();
+  NameCodec(const NameCodec&) = delete;
+  NameCodec& operator=(const NameCodec&) = delete;
+  virtual ~NameCodec();
+
+  // Codes city followed by at most two characters of state, upper-cased.
+  // Returns 1 with out holding the coded key, or 0 when the coded form is
+  // longer than 22 bytes (out unchanged). REQUIRES: loadModel succeeded;
+  // city and state are zero-terminated (either may be empty).
+  virtual int compressKey(const char* city, const char* state, std::uint8_t out[kCodedKeySize]);
+
+  // Expands a coded key. Returns 1 when it gives a text of 3 to 258
+  // characters: cityOut (kExpandedCitySize bytes) gets all but the last two,
+  // zero-terminated, and stateOut (3 bytes, may be null) the last two and a
+  // zero. Returns 0 and writes nothing otherwise, also for damaged keys.
+  virtual int expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut, char* stateOut);
+
+  // Reads the model from the sections that the codec block names. Raises
+  // FormatError when a section is damaged or cannot be reached, MemoryError
+  // when memory runs out; the codec is then unusable.
+  void loadModel(const CodecDescriptor& block, Stream& stream);
+
+ private:
+  std::unique_ptr<TextCodec> engine_;
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_CODEC_NAME_CODEC_H
