@@ -40,6 +40,14 @@ class NameCodec {
   // zero. Returns 0 and writes nothing otherwise, also for damaged keys.
   virtual int expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut, char* stateOut);
 
+  // The bits that every stored key of this city begins with, whatever its
+  // state: the repeat bit and the codes of the upper-cased city, without the
+  // end symbol, LSB first, zero-padded. Returns 1 with prefix (kCodedKeySize
+  // bytes) and bitCount written, or 0 when they do not fit a coded key.
+  // REQUIRES: loadModel succeeded; city is zero-terminated.
+  int compressCityPrefix(const char* city, std::uint8_t prefix[kCodedKeySize],
+                         std::uint32_t& bitCount);
+
   // Reads the model from the sections that the codec block names. Raises
   // FormatError when a section is damaged or cannot be reached, MemoryError
   // when memory runs out; the codec is then unusable.
