@@ -1,0 +1,41 @@
+#include "builder/state_code_converter.h"
+
+#include <cstring>
+
+#include "builder/state_table.h"
+
+namespace qvx::internal {
+
+int StateCodeConverter::CodeFromName(const char* name, char* out) const {
+  const char* code = nullptr;
+  if (!CodeOfName(name, code)) return 0;
+  return NormaliseCode(code, out);
+}
+
+int StateCodeConverter::NormaliseCode(const char* in, char* out) const {
+  char text[3] = {in[0], in[1], '\0'};
+  for (char* c = text; *c != '\0'; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  out[0] = text[0];
+  out[1] = text[1];
+  return 1;
+}
+
+int StateCodeConverter::NameFromCode(const char* code, char* out) const {
+  char text[3];
+  CodeText(code, text);
+  const char* name = nullptr;
+  if (!NameOfCode(text, name)) return 0;
+  std::memcpy(out, name, std::strlen(name) + 1);
+  return 1;
+}
+
+int StateCodeConverter::CodeText(const char* code, char* out) const {
+  out[0] = code[0];
+  out[1] = code[1];
+  out[2] = '\0';
+  return 1;
+}
+
+}  // namespace qvx::internal

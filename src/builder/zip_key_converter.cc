@@ -1,0 +1,26 @@
+#include "builder/zip_key_converter.h"
+
+#include <cstring>
+
+#include "builder/number_key.h"
+
+namespace qvx::internal {
+
+int ZipKeyConverter::Parse(const char* text, std::uint32_t& zip) const {
+  std::uint32_t bitLength = 0;
+  NumberKey().Parse(text, zip, bitLength);
+  return 1;
+}
+
+int ZipKeyConverter::Format(const std::uint32_t* zip, char* out) const {
+  char digits[kNumberTextSize];
+  NumberKey().Format(*zip, 32, digits);
+  const std::size_t length = std::strlen(digits);
+  if (length > 5) return 0;
+  const std::size_t padding = 5 - length;
+  std::memset(out, '0', padding);
+  std::memcpy(out + padding, digits, length + 1);
+  return 1;
+}
+
+}  // namespace qvx::internal
