@@ -1,0 +1,122 @@
+#include "builder/record_array.h"
+
+#include <cassert>
+#include <cstring>
+#include <new>
+
+#include "boundary/failure.h"
+#include "builder/record_sort.h"
+#include "builder/source_record.h"
+
+namespace qvx::internal {
+
+void RecordArray::init(std::uint32_t count, std::uint32_t recordSize,
+                       const RecordComparator* comparator) {
+  records_.reset();
+  count_ = 0;
+  recordSize_ = 0;
+  comparator_ = comparator;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(count) * recordSize;
+  if (bytes == 0) return;
+  if (bytes > SIZE_MAX) throw MemoryError();
+  records_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)]);
+  if (!records_) throw MemoryError();
+  count_ = count;
+  recordSize_ = recordSize;
+}
+
+void RecordArray::init(std::uint32_t count) { init(count, kSourceRecordSize, &own_); }
+
+void RecordArray::set(std::uint32_t index, const std::uint8_t* record) {
+  assert(index < count_);
+  std::memcpy(at(index), record, recordSize_);
+}
+
+void RecordArray::selectOrder(std::uint32_t order) {
+  assert(comparator_ == &own_);
+  const std::uint32_t previous = own_.order;
+  own_.order = order;
+  if (order == OrderNone || order > kLastSortOrder) return;
+  if (orderProvides(previous, order)) return;
+  sort();
+}
+
+void RecordArray::sort() { sortRecords(records_.get(), count_, recordSize_, *comparator_); }
+
+int RecordArray::find(const std::uint8_t* probe, std::uint32_t& index) const {
+  if (count_ == 0) {
+    index = 0;
+    return 0;
+  }
+  std::uint32_t lo = 0;
+  std::uint32_t hi = count_ - 1;
+  while (hi - lo > 1) {
+    const std::uint32_t mid = static_cast<std::uint32_t>((std::uint64_t{lo} + hi) / 2);
+    const std::int32_t r = comparator_->compare(probe, at(mid));
+    if (r == 0) {
+      index = mid;
+      return 1;
+    }
+    if (r < 0) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  if (comparator_->compare(probe, at(lo)) == 0) {
+    index = lo;
+    return 1;
+  }
+  if (comparator_->compare(probe, at(hi)) == 0) {
+    index = hi;
+    return 1;
+  }
+  return 0;
+}
+
+int RecordArray::findSourceRecordByZip(std::uint32_t zip, std::uint32_t& index) {
+  selectOrder(OrderZip);
+  std::uint8_t probe[kSourceRecordSize] = {};
+  setRecordZip(probe, zip);
+  return find(probe, index);
+}
+
+int RecordArray::findSourceRecordByKey(const std::uint8_t* key, std::uint32_t& index) {
+  selectOrder(OrderKey);
+  std::uint8_t probe[kSourceRecordSize] = {};
+  std::memcpy(recordKey(probe), key, kKeySize);
+  return find(probe, index);
+}
+
+int RecordArray::zipStateOf(std::uint32_t zip, const std::uint8_t*& out) {
+  std::uint32_t index = 0;
+  if (!findSourceRecordByZip(zip, index)) return 0;
+  out = recordZipState(at(index));
+  return 1;
+}
+
+int RecordArray::keyOf(std::uint32_t zip, const std::uint8_t*& out) {
+  std::uint32_t index = 0;
+  if (!findSourceRecordByZip(zip, index)) return 0;
+  out = recordKey(at(index));
+  return 1;
+}
+
+int RecordArray::cityStateOf(const std::uint8_t* key, const std::uint8_t*& out) {
+  std::uint32_t index = 0;
+  if (!findSourceRecordByKey(key, index)) return 0;
+  out = recordCityState(at(index));
+  return 1;
+}
+
+int RecordArray::hasKeyInState(const std::uint8_t* key, const std::uint8_t* code) {
+  std::uint32_t index = 0;
+  if (!findSourceRecordByKey(key, index)) return 0;
+  while (index > 0 && std::memcmp(recordKey(at(index - 1)), key, kKeySize) == 0) --index;
+  for (; index < count_ && std::memcmp(recordKey(at(index)), key, kKeySize) == 0; ++index) {
+    if (std::memcmp(recordCityState(at(index)), code, kStateCodeSize) == 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace qvx::internal
