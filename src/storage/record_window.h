@@ -49,6 +49,11 @@ class RecordWindow {
   const std::uint8_t* buffer() const { return buffer_.get(); }
 
  private:
+  // Gives buffer_ room for bytes: keeps it when bytes rounds up to the same
+  // multiple of 1024 as its capacity, else replaces it (emptying the cache);
+  // 0 bytes releases it.
+  void makeRoom(std::uint32_t bytes);
+
   Stream* stream_ = nullptr;
   std::uint32_t baseOffset_ = 0;
   std::uint32_t recordCount_ = 0;
