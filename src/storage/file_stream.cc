@@ -117,7 +117,8 @@ void FileStream::write(const void* data, std::uint32_t count) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(position_) + done);
+    const ssize_t n =
+        ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(position_) + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       position_ += done;
@@ -141,7 +142,8 @@ std::uint32_t FileStream::read(void* buffer, std::uint32_t count) {
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position_) + done);
+    const ssize_t n =
+        ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position_) + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       position_ += done;

@@ -22,8 +22,8 @@ class IoTempDir {
     static std::atomic<unsigned> serial{0};
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-      path_ = base / ("qvx-storage-io-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(serial++));
+      path_ =
+          base / ("qvx-storage-io-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
       if (std::filesystem::create_directory(path_)) break;
     }
   }
@@ -43,12 +43,14 @@ class IoTempDir {
 
 inline void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void appendFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<std::uint8_t> readFileBytes(const std::string& path) {
