@@ -1,0 +1,65 @@
+// CityTableReader: the CityTable, read through a window of 16 records.
+//
+// Records are 27 bytes (table_layout.h), ascending by their 22-byte coded
+// key compared as unsigned bytes. A find makes the directory's run resident
+// with one ensure and searches it in memory.
+//
+// Pointers handed out point into the window and stay valid until the next
+// call on this reader.
+#ifndef QVX_QUERY_CITY_TABLE_READER_H
+#define QVX_QUERY_CITY_TABLE_READER_H
+
+#include <cstdint>
+
+#include "query/search_window.h"
+#include "query/table_layout.h"
+#include "storage/stream.h"
+
+namespace qvx::internal {
+
+// City indexes are 16 bits wide, so no table holds more records.
+inline constexpr std::uint32_t kMaxCityRecords = 65535;
+
+class CityTableReader final : public SearchWindow {
+ public:
+  // Points the window at count records at offset of stream; reads nothing.
+  // Raises FormatError when count passes kMaxCityRecords or the table would
+  // end beyond 32-bit positions.
+  void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+
+  // The ZIPs-by-city run of the record whose key equals key (22 bytes),
+  // searched among records run.first .. run.first + run.count - 1 (as a
+  // directory entry gives them). Returns false and leaves zips alone when
+  // the key is not there; an empty run is not searched. Raises FormatError
+  // when the run lies outside the table or is cut short, MemoryError.
+  bool FindZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips);
+  // The record's state index, found as FindZipRange finds it.
+  bool FindStateIndex(const std::uint8_t* key, RecordRun run, std::uint32_t& stateIndex);
+
+  // Field access by record number; the record is made resident first.
+  // Raise FormatError for a record beyond the table or cut short.
+  RecordRun ZipRangeAt(std::uint32_t record);
+  std::uint32_t StateIndexAt(std::uint32_t record);
+  const std::uint8_t* RecordAt(std::uint32_t record);
+
+  // Makes records run.first .. run.first + run.count - 1 resident, so that
+  // ResidentRecord can reach them without reading. Raises as FindZipRange.
+  void EnsureRun(RecordRun run);
+  // A record of the run that EnsureRun made resident.
+  // REQUIRES: record is resident.
+  const std::uint8_t* ResidentRecord(std::uint32_t record) const { return recordAt(record); }
+
+  // key: 22 bytes, borrowed until the next SetKey.
+  void SetKey(const std::uint8_t* key) { key_ = key; }
+
+  int Compare(std::uint32_t record) const override;
+
+ private:
+  bool find(const std::uint8_t* key, RecordRun run, std::uint32_t& record);
+
+  const std::uint8_t* key_ = nullptr;
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_QUERY_CITY_TABLE_READER_H

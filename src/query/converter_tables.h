@@ -1,0 +1,43 @@
+// ConverterTables: every structure through which a converter's queries reach
+// its index file: two prefix directories, three sorted table readers and
+// three range readers, in the order in which they are built and set up
+// (destruction runs in reverse).
+//
+// All of them borrow one stream, which must outlive their use; none owns it.
+// After SetUp the two directories and the state table are resident; the other
+// tables are read on demand, one window at a time.
+#ifndef QVX_QUERY_CONVERTER_TABLES_H
+#define QVX_QUERY_CONVERTER_TABLES_H
+
+#include "query/city_table_reader.h"
+#include "query/prefix_directory.h"
+#include "query/range_reader.h"
+#include "query/state_table_reader.h"
+#include "query/table_layout.h"
+#include "query/zip_table_reader.h"
+#include "storage/index_header.h"
+#include "storage/stream.h"
+
+namespace qvx::internal {
+
+struct ConverterTables {
+  CityKeyDirectory cityKeyDirectory;
+  ZipDirectory zipDirectory;
+  StateTableReader stateTable;
+  CityTableReader cityTable;
+  ZipTableReader zipTable;
+  RangeReader cityKeys{kCityKeyRecordSize};
+  RangeReader zipsByState{kZipListRecordSize};
+  RangeReader zipsByCity{kZipListRecordSize};
+
+  // Sets every structure up on its region, at the offsets and counts that
+  // header gives: loads both directories and the whole state table, then
+  // attaches the other five (reading nothing). Raises FormatError when a
+  // loaded region is cut short or a count or extent passes the format's
+  // limits, MemoryError.
+  void SetUp(Stream& stream, const IndexHeader& header);
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_QUERY_CONVERTER_TABLES_H

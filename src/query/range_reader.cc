@@ -1,0 +1,25 @@
+#include "query/range_reader.h"
+
+#include "query/table_bounds.h"
+#include "query/table_layout.h"
+
+namespace qvx::internal {
+
+void RangeReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+  view_.reset(nullptr, 0, recordSize_);
+  requireTableExtent(offset, count, recordSize_, kMaxListRecords, "stored list");
+  attach(&stream, offset, count, recordSize_, kWindowRecords);
+}
+
+const RangeView& RangeReader::Range(std::uint32_t first, std::uint32_t count) {
+  // Empty first: whatever fails below leaves no view into a released buffer.
+  view_.reset(nullptr, 0, recordSize_);
+  requireRunInTable(first, count, recordCount(), "stored list");
+  if (count == 0) return view_;
+  ensure(first, count);
+  view_.reset(buffer() + static_cast<std::size_t>(first - firstCached()) * recordSize_, count,
+              recordSize_);
+  return view_;
+}
+
+}  // namespace qvx::internal

@@ -1,0 +1,44 @@
+// RangeReader: makes a run of one stored list resident and hands it out as a
+// RangeView. The converter keeps three: over CityKeyTable (22-byte keys),
+// ZipsByState and ZipsByCity (4-byte ZIP numbers).
+//
+// The reader owns its one view; every Range replaces what the view shows.
+#ifndef QVX_QUERY_RANGE_READER_H
+#define QVX_QUERY_RANGE_READER_H
+
+#include <cstdint>
+
+#include "query/range_view.h"
+#include "storage/record_window.h"
+#include "storage/stream.h"
+
+namespace qvx::internal {
+
+// Runs in the lists are given by 16-bit fields: no list holds more records.
+inline constexpr std::uint32_t kMaxListRecords = 65535;
+
+class RangeReader final : public RecordWindow {
+ public:
+  explicit RangeReader(std::uint32_t recordSize) : recordSize_(recordSize) {}
+
+  // Points the window at count records at offset of stream; reads nothing.
+  // The view becomes empty. Raises FormatError when count passes
+  // kMaxListRecords or the list would end beyond 32-bit positions.
+  void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+
+  // Makes records first .. first + count - 1 resident and returns the view
+  // of them. Raises FormatError when the run lies outside the list or the
+  // file is cut short, MemoryError; the view is then empty.
+  const RangeView& Range(std::uint32_t first, std::uint32_t count);
+
+  // The view of the last Range (empty before the first and after a failure).
+  const RangeView& view() const { return view_; }
+
+ private:
+  std::uint32_t recordSize_;
+  RangeView view_;
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_QUERY_RANGE_READER_H

@@ -1,0 +1,68 @@
+#include "query/state_table_reader.h"
+
+#include "query/table_bounds.h"
+#include "storage/coding.h"
+
+namespace qvx::internal {
+namespace {
+
+constexpr const char* kTableName = "StateRecordTable";
+
+RecordRun runAt(const std::uint8_t* record, std::uint32_t firstOffset, std::uint32_t countOffset) {
+  RecordRun run;
+  run.first = decodeFixed16(record + firstOffset);
+  run.count = decodeFixed16(record + countOffset);
+  return run;
+}
+
+}  // namespace
+
+void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+  requireTableExtent(offset, count, kStateRecordSize, kMaxStateRecords, kTableName);
+  attach(&stream, offset, count, kStateRecordSize, kWindowRecords);
+  ensure(0, count);
+}
+
+int StateTableReader::Compare(std::uint32_t record) const {
+  const std::uint8_t* code = recordAt(record) + kStateCodeOffset;
+  for (int i = 0; i < 2; ++i) {
+    if (key_[i] != code[i]) return key_[i] < code[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+bool StateTableReader::find(const char* code, std::uint32_t& record) {
+  SetKey(reinterpret_cast<const std::uint8_t*>(code));
+  return BinarySearch(record);
+}
+
+bool StateTableReader::FindZipRange(const char* code, RecordRun& run) {
+  std::uint32_t record = 0;
+  if (!find(code, record)) return false;
+  run = runAt(recordAt(record), kStateZipFirstOffset, kStateZipCountOffset);
+  return true;
+}
+
+bool StateTableReader::FindKeyRange(const char* code, RecordRun& run) {
+  std::uint32_t record = 0;
+  if (!find(code, record)) return false;
+  run = runAt(recordAt(record), kStateCityFirstOffset, kStateCityCountOffset);
+  return true;
+}
+
+RecordRun StateTableReader::ZipRangeAt(std::uint32_t record) const {
+  return runAt(RecordAt(record & 0xFFu), kStateZipFirstOffset, kStateZipCountOffset);
+}
+
+RecordRun StateTableReader::KeyRangeAt(std::uint32_t record) const {
+  return runAt(RecordAt(record & 0xFFu), kStateCityFirstOffset, kStateCityCountOffset);
+}
+
+const std::uint8_t* StateTableReader::RecordAt(std::uint32_t record) const {
+  // Load made records 0 .. RecordCount() - 1 resident; a failed Load leaves
+  // nothing resident, and then no record exists for the reader.
+  requireRecordInTable(record, cachedCount(), kTableName);
+  return recordAt(record);
+}
+
+}  // namespace qvx::internal

@@ -1,0 +1,56 @@
+// StateTableReader: the StateRecordTable, resident whole from Load on.
+//
+// Records are 10 bytes (table_layout.h), ascending by their two code bytes
+// compared as unsigned bytes. Finds search in memory and never read the
+// file. A table of 0 records is resident and empty: every find fails.
+#ifndef QVX_QUERY_STATE_TABLE_READER_H
+#define QVX_QUERY_STATE_TABLE_READER_H
+
+#include <cstdint>
+
+#include "query/search_window.h"
+#include "query/table_layout.h"
+#include "storage/stream.h"
+
+namespace qvx::internal {
+
+// A state index is 8 bits wide, so no table holds more states.
+inline constexpr std::uint32_t kMaxStateRecords = 256;
+
+class StateTableReader final : public SearchWindow {
+ public:
+  // Makes the count records at offset of stream resident; stream must outlive
+  // the reader's use. Raises FormatError when count passes kMaxStateRecords
+  // or the table is cut short, MemoryError.
+  void Load(Stream& stream, std::uint32_t offset, std::uint32_t count);
+
+  // The ZIPs-by-state run of the record whose code equals the two bytes at
+  // code (compared as stored: callers upper-case first). Returns false and
+  // leaves run alone when no record has that code. Never raises.
+  bool FindZipRange(const char* code, RecordRun& run);
+  // The city-key run of the record with that code, likewise.
+  bool FindKeyRange(const char* code, RecordRun& run);
+
+  // Field access by record number; only the low 8 bits of record are used
+  // (a state index is 8 bits). Raise FormatError for a record beyond the table.
+  RecordRun ZipRangeAt(std::uint32_t record) const;
+  RecordRun KeyRangeAt(std::uint32_t record) const;
+  // The whole record. Raises FormatError for a record beyond the table.
+  // Valid as long as the reader (the table stays resident).
+  const std::uint8_t* RecordAt(std::uint32_t record) const;
+
+  // key: the two code bytes to search for; borrowed until the next SetKey.
+  void SetKey(const std::uint8_t* key) { key_ = key; }
+  std::uint32_t RecordCount() const { return recordCount(); }
+
+  int Compare(std::uint32_t record) const override;
+
+ private:
+  bool find(const char* code, std::uint32_t& record);
+
+  const std::uint8_t* key_ = nullptr;
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_QUERY_STATE_TABLE_READER_H

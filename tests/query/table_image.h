@@ -1,0 +1,77 @@
+// Small stored tables written by hand, and a stream that counts its reads,
+// for the tests of the run-time tables.
+#ifndef QVX_TESTS_QUERY_TABLE_IMAGE_H
+#define QVX_TESTS_QUERY_TABLE_IMAGE_H
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "storage/coding.h"
+#include "storage/memory_stream.h"
+
+namespace qvx::internal::testing {
+
+// A file image grown record by record.
+class TableImage {
+ public:
+  std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
+  void u8(std::uint8_t v) { bytes_.push_back(v); }
+  void u16(std::uint16_t v) {
+    std::uint8_t b[2];
+    encodeFixed16(b, v);
+    bytes_.insert(bytes_.end(), b, b + 2);
+  }
+  void u32(std::uint32_t v) {
+    std::uint8_t b[4];
+    encodeFixed32(b, v);
+    bytes_.insert(bytes_.end(), b, b + 4);
+  }
+  void raw(const void* data, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + n);
+  }
+  void fill(std::size_t n, std::uint8_t v) { bytes_.insert(bytes_.end(), n, v); }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A read-only stream over an image that counts read calls and bytes read.
+class CountingStream final : public Stream {
+ public:
+  explicit CountingStream(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
+  void flush() override { inner_.flush(); }
+  void close() override { inner_.close(); }
+  void abort() noexcept override { inner_.abort(); }
+  std::uint32_t seekRelative(std::int32_t d) override { return inner_.seekRelative(d); }
+  void write(const void* data, std::uint32_t count) override { inner_.write(data, count); }
+  std::uint32_t read(void* buffer, std::uint32_t count) override {
+    ++reads;
+    const std::uint32_t got = inner_.read(buffer, count);
+    bytesRead += got;
+    return got;
+  }
+  std::uint32_t seekAbsolute(std::uint32_t p) override { return inner_.seekAbsolute(p); }
+  std::uint32_t tell() override { return inner_.tell(); }
+
+  std::uint32_t reads = 0;
+  std::uint64_t bytesRead = 0;
+
+ private:
+  MemoryStream inner_;
+};
+
+// A 22-byte key whose first bytes are given and the rest zero.
+inline std::vector<std::uint8_t> key22(std::initializer_list<std::uint8_t> lead) {
+  std::vector<std::uint8_t> key(22, 0);
+  std::size_t i = 0;
+  for (std::uint8_t b : lead) key[i++] = b;
+  return key;
+}
+
+}  // namespace qvx::internal::testing
+
+#endif  // QVX_TESTS_QUERY_TABLE_IMAGE_H
