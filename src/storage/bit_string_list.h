@@ -107,6 +107,10 @@ class BitStringList : public BitStringTable {
   void storeEntry(std::uint32_t index, const std::uint8_t* data, std::uint32_t length);
   // The largest length of the entries present (0 if none).
   std::uint32_t longestEntry() const;
+  // Ensures both arrays can take one more entry without allocating.
+  void makeRoomForEntry();
+  // Appends an entry of value and length (no pool bytes).
+  void appendEntry(std::uint32_t value, std::uint32_t length);
   // Cuts the list to n entries. REQUIRES: n <= count.
   void truncate(std::uint32_t n);
   void loadWords(BitStream& in, std::uint32_t count);

@@ -7,7 +7,8 @@
 // works either over a stream that belongs to someone else (attach) or without
 // any stream, in memory (allocate). In memory it never reads or writes outside
 // its own words: whatever would need the stream (a refill, writing out a full
-// buffer, stepping back past word 0) raises FormatError instead.
+// buffer to make room for one more word, stepping back past word 0) raises
+// FormatError instead.
 //
 // The owner of a WordBuffer also owns the BitStream above it (if any) and the
 // Stream below it; destroying a WordBuffer frees only its words. One user at a
@@ -51,8 +52,9 @@ class WordBuffer : public Closable {
 
   // Stores word at pos and advances. When the buffer becomes full, all
   // capacity words are written to the stream with one write and pos becomes
-  // 0. Without a stream that write is impossible: FormatError, with the words
-  // kept and pos left at capacity (a further putWord raises again).
+  // 0. Without a stream the buffer holds capacity words and pos stays at
+  // capacity; the next putWord, which would need the stream to make room,
+  // raises FormatError and changes nothing.
   // REQUIRES: Write direction.
   void putWord(std::uint32_t word);
 
@@ -135,11 +137,10 @@ class PassiveWordBuffer final : public WordBuffer {
 // ---- Inline bodies of the per-word operations ----
 
 inline void WordBuffer::putWord(std::uint32_t word) {
-  if (pos_ >= capacity_) {
-    writeFullBuffer();  // raises: the buffer could not be written out earlier
-  }
+  // Only a buffer without a stream (or whose last write failed) is full here.
+  if (pos_ >= capacity_) writeFullBuffer();
   items_[pos_++] = word;
-  if (pos_ == capacity_) writeFullBuffer();
+  if (pos_ == capacity_ && stream_ != nullptr) writeFullBuffer();
 }
 
 inline std::uint32_t WordBuffer::getWord() {
