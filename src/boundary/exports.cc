@@ -1,11 +1,39 @@
-// The two exported entry points. Placeholder until the converter and the
-// index creator are wired in.
+// The two exported entry points. They only translate: every failure beneath
+// them comes back as a result code, the host's variable is written only on
+// 0, and on any other result nothing stays allocated or open.
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "boundary/converter.h"
+#include "boundary/failure.h"
+#include "boundary/failure_mapper.h"
+#include "boundary/path_check.h"
+#include "boundary/translate_failure.h"
 #include "qvxconv.h"
 
-extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char*, qvx::Converter**) {
-  return qvx::ResultNotSupported;
+using qvx::internal::FailureKind;
+using qvx::internal::FailureMapper;
+using qvx::internal::translateFailures;
+
+extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char* path, qvx::Converter** out) {
+  FailureMapper mapper;
+  std::unique_ptr<qvx::internal::Converter> converter;
+  const std::int32_t code = translateFailures(
+      [&]() -> std::int32_t {
+        qvx::internal::checkReadablePath(path);
+        if (out == nullptr) return qvx::ResultUserError;
+        converter.reset(new qvx::internal::Converter());
+        return converter->Open(path);
+      },
+      [&](FailureKind kind) { return mapper.CodeOf(kind); });
+  // On any other code the converter (if built) dies here and closes its file.
+  if (code != qvx::ResultOk) return code;
+  *out = converter.release();
+  return qvx::ResultOk;
 }
 
+// Placeholder until the index creator is wired in.
 extern "C" QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator**) {
   return qvx::ResultNotSupported;
 }

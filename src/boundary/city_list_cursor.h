@@ -1,0 +1,38 @@
+// CityListCursor: the city names of a run of CityKeyTable.
+//
+// It copies nothing at fill time: it keeps the range reader's view and
+// expands one coded key per Next or Prev into its own buffer, the city name
+// without its state. The buffer holds the longest name a key can expand to,
+// so no name is cut. A key that cannot be expanded (only a damaged file holds
+// one) is handed out as an empty text.
+#ifndef QVX_BOUNDARY_CITY_LIST_CURSOR_H
+#define QVX_BOUNDARY_CITY_LIST_CURSOR_H
+
+#include <cstdint>
+
+#include "boundary/result_cursor.h"
+#include "codec/name_codec.h"
+#include "query/range_view.h"
+
+namespace qvx::internal {
+
+class CityListCursor final : public ResultCursor {
+ public:
+  // Walks the records of view (22-byte coded keys) from the first on. view
+  // and codec are borrowed: view must stay as it is while the cursor is
+  // walked (the converter refills or clears the cursor whenever the view's
+  // reader changes it). Returns the count.
+  std::uint32_t Fill(const RangeView& view, NameCodec& codec);
+  void Clear() override;
+
+ private:
+  const char* ItemAt(std::uint32_t p) noexcept override;
+
+  const RangeView* source_ = nullptr;
+  NameCodec* codec_ = nullptr;
+  char text_[kExpandedCitySize] = {};
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_BOUNDARY_CITY_LIST_CURSOR_H

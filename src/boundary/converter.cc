@@ -1,0 +1,208 @@
+#include "boundary/converter.h"
+
+#include <cstring>
+
+#include "boundary/failure.h"
+#include "boundary/translate_failure.h"
+#include "query/city_prefix.h"
+#include "query/table_layout.h"
+
+namespace qvx::internal {
+namespace {
+
+// A host argument that cannot take an answer.
+constexpr std::int32_t kNullOutput = qvx::ResultUserError;
+
+}  // namespace
+
+Converter::Converter(StreamOpener& opener) : opener_(opener) {}
+
+Converter::~Converter() {
+  if (!stream_) return;
+  translateFailures(
+      [&] {
+        stream_->close();
+        return 0;
+      },
+      [&](FailureKind kind) { return mapper_.CodeOf(kind); }, [&] { stream_->abort(); });
+}
+
+template <typename Body>
+std::int32_t Converter::boundary(Body&& body) noexcept {
+  if (!open_) return qvx::ResultUnknownFailure;
+  return translateFailures(body, [&](FailureKind kind) { return mapper_.CodeOf(kind); });
+}
+
+// As above, for a query that refills `refilled`: when it fails, the cursor
+// may show a view its reader has dropped, so it is emptied.
+template <typename Body>
+std::int32_t Converter::boundary(Body&& body, ResultCursor& refilled) noexcept {
+  if (!open_) return qvx::ResultUnknownFailure;
+  return translateFailures(
+      body, [&](FailureKind kind) { return mapper_.CodeOf(kind); }, [&] { refilled.Clear(); });
+}
+
+std::int32_t Converter::Open(const char* path) {
+  if (stream_) return qvx::ResultUnknownFailure;
+  return translateFailures(
+      [&]() -> std::int32_t {
+        if (path == nullptr) throw FileError(FileCause::FileNotFound);
+        stream_ = opener_.openForReading(path);
+        stream_->seekAbsolute(0);
+        switch (header_.readFrom(*stream_)) {
+          case HeaderValid:
+            break;
+          case HeaderBadMagic:
+            return qvx::ResultBadMagic;
+          case HeaderNewerVersion:
+            return qvx::ResultNewerVersion;
+          case HeaderTruncated:
+            return qvx::ResultHeaderTruncated;
+          default:
+            return qvx::ResultUnknownFailure;
+        }
+        tables_.SetUp(*stream_, header_);
+        codec_.loadModel(header_.codec, *stream_);
+        open_ = true;
+        return qvx::ResultOk;
+      },
+      [&](FailureKind kind) { return mapper_.CodeOf(kind); },
+      [&] {
+        if (stream_) stream_->abort();
+      });
+}
+
+std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
+                                       qvx::ResultCursor** out) {
+  if (out == nullptr) return kNullOutput;
+  if (city == nullptr || state == nullptr) return qvx::ResultInvalidCity;
+  return boundary(
+      [&]() -> std::int32_t {
+        std::uint8_t key[kCodedKeySize];
+        if (!codec_.compressKey(city, state, key)) return qvx::ResultInvalidCity;
+        const RecordRun bucket = tables_.cityKeyDirectory.Lookup(key);
+        RecordRun zips;
+        if (!tables_.cityTable.FindZipRange(key, bucket, zips) || zips.count == 0) {
+          return qvx::ResultZipsOfCityNotFound;
+        }
+        zipCursor_.Fill(tables_.zipsByCity.Range(zips.first, zips.count), zipKeys_);
+        *out = &zipCursor_;
+        return qvx::ResultOk;
+      },
+      zipCursor_);
+}
+
+std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** out) {
+  if (out == nullptr) return kNullOutput;
+  if (state == nullptr || state[0] == '\0' || state[1] == '\0' || state[2] != '\0') {
+    return qvx::ResultInvalidState;
+  }
+  return boundary(
+      [&]() -> std::int32_t {
+        char code[2];
+        if (!stateCodes_.NormaliseCode(state, code)) return qvx::ResultInvalidState;
+        RecordRun zips;
+        if (!tables_.stateTable.FindZipRange(code, zips) || zips.count == 0) {
+          return qvx::ResultZipsOfStateNotFound;
+        }
+        zipCursor_.Fill(tables_.zipsByState.Range(zips.first, zips.count), zipKeys_);
+        *out = &zipCursor_;
+        return qvx::ResultOk;
+      },
+      zipCursor_);
+}
+
+std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out) {
+  if (out == nullptr) return kNullOutput;
+  if (state == nullptr) return qvx::ResultInvalidState;
+  // Only the first two characters count; a shorter text names no state.
+  if (state[0] == '\0' || state[1] == '\0') return qvx::ResultCitiesOfStateNotFound;
+  return boundary(
+      [&]() -> std::int32_t {
+        char code[2];
+        if (!stateCodes_.NormaliseCode(state, code)) return qvx::ResultInvalidState;
+        RecordRun keys;
+        if (!tables_.stateTable.FindKeyRange(code, keys) || keys.count == 0) {
+          return qvx::ResultCitiesOfStateNotFound;
+        }
+        cityCursor_.Fill(tables_.cityKeys.Range(keys.first, keys.count), codec_);
+        *out = &cityCursor_;
+        return qvx::ResultOk;
+      },
+      cityCursor_);
+}
+
+std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
+  if (out == nullptr) return kNullOutput;
+  if (zip == nullptr) return qvx::ResultInvalidZip;
+  return boundary([&]() -> std::int32_t {
+    std::uint32_t number = 0;
+    if (!zipKeys_.Parse(zip, number)) return qvx::ResultInvalidZip;
+    std::uint32_t cityIndex = 0;
+    if (!tables_.zipTable.FindCityIndex(number, tables_.zipDirectory.LookupZip(number),
+                                        cityIndex)) {
+      return qvx::ResultCityOfZipNotFound;
+    }
+    // A city index beyond the city table (0xFFFF, the missing city, among
+    // them) raises FormatError here.
+    const std::uint8_t* record = tables_.cityTable.RecordAt(cityIndex);
+    // expandKey writes nothing when it refuses, so the earlier result text
+    // stays as it was.
+    if (!codec_.expandKey(record + kCityKeyOffset, resultText_, nullptr)) {
+      throw FormatError("stored city key cannot be expanded", "CityTable");
+    }
+    *out = resultText_;
+    return qvx::ResultOk;
+  });
+}
+
+std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) {
+  if (out == nullptr) return kNullOutput;
+  if (zip == nullptr) return qvx::ResultInvalidZip;
+  return boundary([&]() -> std::int32_t {
+    std::uint32_t number = 0;
+    if (!zipKeys_.Parse(zip, number)) return qvx::ResultInvalidZip;
+    std::uint32_t stateIndex = 0;
+    if (!tables_.zipTable.FindStateIndex(number, tables_.zipDirectory.LookupZip(number),
+                                         stateIndex)) {
+      return qvx::ResultStateOfZipNotFound;
+    }
+    // A state index beyond the state table raises FormatError here.
+    const std::uint8_t* record = tables_.stateTable.RecordAt(stateIndex);
+    stateCodes_.CodeText(reinterpret_cast<const char*>(record + kStateCodeOffset), resultText_);
+    *out = resultText_;
+    return qvx::ResultOk;
+  });
+}
+
+std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) {
+  if (out == nullptr) return kNullOutput;
+  if (city == nullptr) return qvx::ResultInvalidCity;
+  return boundary(
+      [&]() -> std::int32_t {
+        std::uint8_t key[kCodedKeySize];
+        if (!codec_.compressKey(city, "", key)) return qvx::ResultInvalidCity;
+        CityPrefix prefix;
+        if (!codec_.compressCityPrefix(city, prefix.bits, prefix.bitCount)) {
+          return qvx::ResultInvalidCity;
+        }
+        stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, city, prefix, codec_);
+        if (stateCursor_.Count() == 0) return qvx::ResultStatesOfCityNotFound;
+        *out = &stateCursor_;
+        return qvx::ResultOk;
+      },
+      stateCursor_);
+}
+
+std::int32_t Converter::AllStates(qvx::ResultCursor** out) {
+  if (out == nullptr) return kNullOutput;
+  return boundary(
+      [&]() -> std::int32_t {
+        stateCursor_.FillAllStates(tables_.stateTable, stateCodes_);
+        *out = &stateCursor_;
+        return qvx::ResultOk;
+      },
+      stateCursor_);
+}
+
+}  // namespace qvx::internal

@@ -1,0 +1,61 @@
+// The path check made before a converter is built.
+#include "boundary/path_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "boundary/failure.h"
+
+namespace qvx::internal {
+namespace {
+
+FileCause causeOf(const char* path) {
+  try {
+    checkReadablePath(path);
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.osError, -1);
+    EXPECT_EQ(e.path, path ? path : "");
+    return e.cause;
+  }
+  ADD_FAILURE() << "no FileError for " << (path ? path : "(null)");
+  return FileCause::Generic;
+}
+
+class PathCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qvx-path-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    readable_ = (dir_ / "readable").string();
+    std::ofstream(readable_) << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+  std::string readable_;
+};
+
+TEST_F(PathCheckTest, ReadableFilePasses) { EXPECT_NO_THROW(checkReadablePath(readable_.c_str())); }
+
+TEST_F(PathCheckTest, CausesOfRefusal) {
+  EXPECT_EQ(causeOf(nullptr), FileCause::FileNotFound);
+  EXPECT_EQ(causeOf((dir_ / "missing").c_str()), FileCause::FileNotFound);
+  // A path through a file is neither missing nor denied.
+  EXPECT_EQ(causeOf((readable_ + "/below").c_str()), FileCause::Generic);
+}
+
+TEST_F(PathCheckTest, UnreadableFileIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may read every file";
+  ASSERT_EQ(::chmod(readable_.c_str(), 0), 0);
+  EXPECT_EQ(causeOf(readable_.c_str()), FileCause::AccessDenied);
+}
+
+}  // namespace
+}  // namespace qvx::internal
