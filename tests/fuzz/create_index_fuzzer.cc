@@ -1,0 +1,236 @@
+// CreateIndex over a data source the fuzzer chooses: its record count, texts
+// of any bytes and lengths, passes that deliver more or fewer records than
+// the count says, a cancel at any poll, a file already at the path.
+//
+// Whatever the run returns: no crash or leak, a result code of the creator,
+// no stray file left in the directory, and the earlier file at the path
+// untouched unless the run succeeded. When it returns 0: the source was one
+// the creator must accept, and the index answers every record it accepted.
+//
+// Input (see ByteReader): mode byte, count word, scan and load deltas, cancel
+// poll, date, record count, then per record ZIP5, CITY, CSTATE, ZSTATE.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace qvx::fuzz;
+
+enum Mode : std::uint8_t {
+  kCountMask = 3,         // 0, 3: exact; 1: exact plus a signed byte; 2: any word
+  kCancel = 1 << 2,       // poll number cancelAt reports a cancel
+  kProgress = 1 << 3,     // a progress sink is given
+  kEarlierFile = 1 << 4,  // a file is at the path before the run
+};
+
+constexpr std::size_t kMaxRecords = 96;
+
+// Delivers the records; each pass may stop early or run on with repeats.
+class FuzzSource : public qvx::DataSource {
+ public:
+  FuzzSource(const std::vector<SourceRecord>& records, std::uint32_t count, std::size_t scanTotal,
+             std::size_t loadTotal)
+      : records_(records), count_(count), scanTotal_(scanTotal), loadTotal_(loadTotal) {}
+
+  std::uint32_t RecordCount() override { return count_; }
+
+  int ScanNext(const char** cityState, const char** city, const char** zip5) override {
+    if (scanned_ == scanTotal_) return 0;
+    const SourceRecord& r = records_[scanned_++ % records_.size()];
+    *cityState = r.cityState.c_str();
+    *city = r.city.c_str();
+    *zip5 = r.zip5.c_str();
+    return 1;
+  }
+
+  int LoadNext(const char** zipState, const char** cityState, const char** city,
+               const char** zip5) override {
+    if (loaded_ == loadTotal_) return 0;
+    const SourceRecord& r = records_[loaded_++ % records_.size()];
+    *zipState = r.zipState.c_str();
+    *cityState = r.cityState.c_str();
+    *city = r.city.c_str();
+    *zip5 = r.zip5.c_str();
+    return 1;
+  }
+
+  std::size_t scanned() const { return scanned_; }
+  std::size_t loaded() const { return loaded_; }
+
+ private:
+  const std::vector<SourceRecord>& records_;
+  std::uint32_t count_;
+  std::size_t scanTotal_;
+  std::size_t loadTotal_;
+  std::size_t scanned_ = 0;
+  std::size_t loaded_ = 0;
+};
+
+class FuzzCancel : public qvx::CancelFlag {
+ public:
+  explicit FuzzCancel(std::uint32_t at) : at_(at) {}
+  std::int32_t IsCancelled() override {
+    if (++polls_ != at_) return 0;
+    fired_ = true;
+    return 1;
+  }
+  std::uint32_t polls() const { return polls_; }
+  bool fired() const { return fired_; }
+
+ private:
+  std::uint32_t at_;
+  std::uint32_t polls_ = 0;
+  bool fired_ = false;
+};
+
+class FuzzProgress : public qvx::ProgressSink {
+ public:
+  int Report(const qvx::ProgressInfo* info, std::int32_t) override {
+    check(info != nullptr && info->text != nullptr, "progress report without a text");
+    check(std::memchr(info->text, '\0', 256) != nullptr, "progress text not terminated");
+    check(std::isfinite(info->fraction), "progress fraction not finite");
+    ++reports_;
+    return 0;
+  }
+  std::uint32_t reports() const { return reports_; }
+
+ private:
+  std::uint32_t reports_ = 0;
+};
+
+// The C-string view of a text: what the library sees of it.
+std::string cText(const std::string& text) { return std::string(text.c_str()); }
+
+std::string code(const std::string& text) { return upper(text.substr(0, 2)); }
+
+// A record whose answers the model predicts: its state codes are two bytes
+// that name normalisation leaves alone, so training and coding see one key.
+bool isClean(const SourceRecord& r) {
+  return r.cityState.size() == 2 && r.zipState.size() == 2 &&
+         normaliseName(r.cityState) == r.cityState;
+}
+
+// Why the creator must refuse these records, or empty when it may accept.
+std::string mustRefuse(const std::vector<SourceRecord>& records, std::uint32_t count,
+                       std::size_t scanned, std::size_t loaded) {
+  if (scanned != count || loaded != count) return "record count disagrees with the records";
+  if (count > 65535) return "more records than the format holds";
+  std::set<std::uint32_t> zips;
+  std::set<std::string> cityStates;
+  for (const SourceRecord& r : records) cityStates.insert(code(r.cityState));
+  for (const SourceRecord& r : records) {
+    const std::uint32_t zip = parseZip(r.zip5.c_str());
+    if (zip > 99999) return "ZIP number above 99999";
+    if (!zips.insert(zip).second) return "ZIP number occurs twice";
+    if (normaliseName(r.city).empty()) return "empty city";
+    if (cityStates.count(code(r.zipState)) == 0) return "ZSTATE that is no CSTATE";
+  }
+  return {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ScratchDirectory directory;
+  static const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'};
+  directory.clear();
+  const std::string path = directory.path() + "/out.idx";
+
+  ByteReader in(data, size);
+  const std::uint8_t mode = in.byte();
+  const std::uint32_t countWord = in.u32();
+  const auto scanDelta = static_cast<std::int8_t>(in.byte());
+  const auto loadDelta = static_cast<std::int8_t>(in.byte());
+  const std::uint16_t cancelAt = in.u16();
+  qvx::DataDate date;
+  date.day = in.byte();
+  date.month = in.byte();
+  date.year = in.u16();
+  const std::size_t n = in.byte() % (kMaxRecords + 1);
+  std::vector<SourceRecord> records;
+  for (std::size_t i = 0; i < n && in.remaining() > 0; ++i) {
+    SourceRecord r;
+    r.zip5 = cText(in.text(16));
+    r.city = cText(in.text(300));
+    r.cityState = cText(in.text(4));
+    r.zipState = cText(in.text(4));
+    records.push_back(r);
+  }
+
+  std::uint32_t count = static_cast<std::uint32_t>(records.size());
+  if ((mode & kCountMask) == 1) count += static_cast<std::uint32_t>(static_cast<std::int8_t>(countWord));
+  if ((mode & kCountMask) == 2) count = countWord;
+  const std::size_t scanTotal =
+      records.empty() ? 0 : static_cast<std::size_t>(std::max<int>(0, static_cast<int>(records.size()) + scanDelta));
+  const std::size_t loadTotal =
+      records.empty() ? 0 : static_cast<std::size_t>(std::max<int>(0, static_cast<int>(records.size()) + loadDelta));
+
+  if (mode & kEarlierFile) writeWholeFile(path, kEarlier);
+  const std::vector<std::string> before = directory.entries();
+
+  FuzzSource source(records, count, scanTotal, loadTotal);
+  FuzzCancel cancel(cancelAt);
+  FuzzProgress progress;
+  qvx::IndexCreator* creator = nullptr;
+  check(OpenQVXIDXCreator(&creator) == qvx::ResultOk && creator != nullptr, "OpenQVXIDXCreator");
+  const std::int32_t rc = creator->CreateIndex(&source, &date, path.c_str(),
+                                               (mode & kCancel) ? &cancel : nullptr,
+                                               (mode & kProgress) ? &progress : nullptr);
+  delete creator;
+
+  const std::set<std::int32_t> codes = {qvx::CreateOk,          qvx::CreateCancelled,
+                                        qvx::CreateNoRecords,   qvx::CreateFailed,
+                                        qvx::CreateMemoryError, qvx::CreateFileError};
+  check(codes.count(rc) == 1, "CreateIndex result", std::to_string(rc));
+  if (count == 0) {
+    check(rc == qvx::CreateNoRecords, "a count of 0 did not give 2", std::to_string(rc));
+    check(source.scanned() == 0 && cancel.polls() == 0 && progress.reports() == 0,
+          "a count of 0 went on to use the source, flag or sink");
+  }
+  if (cancel.fired()) check(rc == qvx::CreateCancelled, "a cancel did not give 1", std::to_string(rc));
+
+  if (rc != qvx::CreateOk) {
+    check(directory.entries() == before, "a failed run left or removed a file");
+    if (mode & kEarlierFile) check(readWholeFile(path) == kEarlier, "a failed run changed the earlier file");
+    return 0;
+  }
+
+  const std::string refusal = mustRefuse(records, count, source.scanned(), source.loaded());
+  check(refusal.empty(), "CreateIndex accepted a source it must refuse:", refusal);
+  check(directory.entries() == std::vector<std::string>{"out.idx"}, "stray files after a build");
+
+  qvx::Converter* conv = nullptr;
+  const std::int32_t opened = OpenQVXConverter(path.c_str(), &conv);
+  check(opened == qvx::ResultOk, "a built index does not open", std::to_string(opened));
+  const qvx::DataDate* stored = conv->GetDataDate();
+  check(stored->day == date.day && stored->month == date.month && stored->year == date.year,
+        "the index reports another date than it was given");
+
+  bool clean = true;
+  for (const SourceRecord& r : records) clean = clean && isClean(r);
+  if (clean) {
+    AnswerModel(records).checkEveryRecord(*conv);
+  } else {
+    // State codes outside the host's contract: a key may then not expand to
+    // a city, but every ZIP code and its state are still found.
+    for (const SourceRecord& r : records) {
+      const char* text = nullptr;
+      const std::int32_t city = conv->CityOfZipCode(r.zip5.c_str(), &text);
+      check(city == qvx::ResultOk || city == qvx::ResultCityOfZipNotFound, "CityOfZipCode",
+            std::to_string(city));
+      text = nullptr;
+      check(conv->StateOfZipCode(r.zip5.c_str(), &text) == qvx::ResultOk, "ZIP of a record lost",
+            r.zip5);
+      check(std::memchr(text, '\0', 3) != nullptr, "state text longer than a code");
+    }
+  }
+  delete conv;
+  return 0;
+}

@@ -1,0 +1,454 @@
+#include "fuzz_support.h"
+
+#include <dirent.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace qvx::fuzz {
+
+void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// ---------------------------------------------------------------- input bytes
+
+std::uint8_t ByteReader::byte() { return position_ < size_ ? data_[position_++] : 0; }
+
+std::uint16_t ByteReader::u16() {
+  const std::uint16_t low = byte();
+  return static_cast<std::uint16_t>(low | byte() << 8);
+}
+
+std::uint32_t ByteReader::u32() {
+  const std::uint32_t low = u16();
+  return low | static_cast<std::uint32_t>(u16()) << 16;
+}
+
+std::string ByteReader::text(std::size_t maxLength) {
+  std::string out;
+  while (out.size() < maxLength && position_ < size_) {
+    char next = static_cast<char>(data_[position_++]);
+    if (next == '\\' && position_ < size_) {
+      next = static_cast<char>(data_[position_++]);
+      if (next != '\\') break;
+    }
+    out.push_back(next);
+  }
+  return out;
+}
+
+void ByteWriter::u16(std::uint16_t value) {
+  byte(static_cast<std::uint8_t>(value));
+  byte(static_cast<std::uint8_t>(value >> 8));
+}
+
+void ByteWriter::u32(std::uint32_t value) {
+  u16(static_cast<std::uint16_t>(value));
+  u16(static_cast<std::uint16_t>(value >> 16));
+}
+
+void ByteWriter::text(const std::string& value) {
+  for (char c : value) {
+    byte(static_cast<std::uint8_t>(c));
+    if (c == '\\') byte('\\');
+  }
+  byte('\\');
+  byte('\n');
+}
+
+void ByteWriter::raw(const std::vector<std::uint8_t>& value) {
+  bytes_.insert(bytes_.end(), value.begin(), value.end());
+}
+
+// ---------------------------------------------------------------- files
+
+MemoryFile::MemoryFile() {
+  fd_ = memfd_create("qvx-fuzz", 0);
+  check(fd_ >= 0, "memfd_create");
+  path_ = "/proc/self/fd/" + std::to_string(fd_);
+}
+
+MemoryFile::~MemoryFile() { close(fd_); }
+
+void MemoryFile::assign(const std::uint8_t* data, std::size_t size) {
+  check(ftruncate(fd_, 0) == 0, "ftruncate");
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+    check(n > 0, "pwrite");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
+  if (base.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  }
+  std::string pattern = base + "/qvx-fuzz-XXXXXX";
+  check(mkdtemp(pattern.data()) != nullptr, "mkdtemp", pattern);
+  path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  clear();
+  rmdir(path_.c_str());
+}
+
+std::vector<std::string> listDirectory(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  check(dir != nullptr, "opendir", directory);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void removeFilesIn(const std::string& directory) {
+  for (const std::string& name : listDirectory(directory)) unlink((directory + "/" + name).c_str());
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  check(static_cast<bool>(in), "cannot read", path);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  check(static_cast<bool>(out), "cannot write", path);
+}
+
+// ---------------------------------------------------------------- cursors
+
+namespace {
+
+std::string boundedText(const char* text, std::size_t maxTextLength) {
+  check(text != nullptr, "cursor handed out a null text");
+  // memchr rather than strlen: an unterminated text shows up as a length
+  // beyond the bound (or as a sanitizer report), not as a long scan.
+  const void* end = std::memchr(text, '\0', maxTextLength + 1);
+  check(end != nullptr, "cursor text longer than its bound");
+  return std::string(text, static_cast<const char*>(end));
+}
+
+}  // namespace
+
+std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength) {
+  check(cursor != nullptr, "null cursor");
+  const std::uint32_t count = cursor->Count();
+  const char* text = nullptr;
+  const char* const untouched = reinterpret_cast<const char*>(&text);
+
+  cursor->MoveFirst();
+  check(cursor->IsFirst() == 1, "IsFirst after MoveFirst");
+  check(cursor->IsLast() == (count == 1 ? 1 : 0), "IsLast after MoveFirst");
+  std::vector<std::string> forward;
+  forward.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    text = nullptr;
+    check(cursor->Next(&text) == 1, "Next inside the cursor returned 0");
+    forward.push_back(boundedText(text, maxTextLength));
+    check(cursor->IsLast() == (i + 2 == count ? 1 : 0), "IsLast while walking forward");
+  }
+  text = untouched;
+  check(cursor->Next(&text) == 0, "Next past the end returned 1");
+  check(text == untouched, "Next past the end wrote its output");
+  check(cursor->Count() == count, "Count changed while walking");
+
+  const std::uint32_t last = cursor->MoveLast();
+  check(last == (count > 0 ? count - 1 : 0), "MoveLast position");
+  check(cursor->IsFirst() == (count <= 1 ? 1 : 0), "IsFirst after MoveLast");
+  check(cursor->IsLast() == (count > 0 ? 1 : 0), "IsLast after MoveLast");
+  for (std::uint32_t i = count; i-- > 0;) {
+    text = nullptr;
+    check(cursor->Prev(&text) == 1, "Prev inside the cursor returned 0");
+    check(boundedText(text, maxTextLength) == forward[i], "Prev gave another item than Next",
+          std::to_string(i));
+  }
+  text = untouched;
+  check(cursor->Prev(&text) == 0, "Prev past the start returned 1");
+  check(text == untouched, "Prev past the start wrote its output");
+  text = untouched;
+  check(cursor->Next(&text) == 0, "Next after Prev ran off returned 1");
+
+  // A Prev right after a Next hands out the item that follows.
+  if (count >= 2) {
+    cursor->MoveFirst();
+    check(cursor->Next(&text) == 1 && cursor->Prev(&text) == 1, "Next then Prev");
+    check(boundedText(text, maxTextLength) == forward[1], "Prev after Next is not item 1");
+  }
+  cursor->MoveFirst();
+  return forward;
+}
+
+// ---------------------------------------------------------------- domain keys
+
+std::string upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string normaliseName(const std::string& text) {
+  const char* const kWhite = " \t\n\v\f\r";
+  const std::size_t begin = text.find_first_not_of(kWhite);
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find_last_not_of(kWhite);
+  std::string out;
+  bool space = false;
+  for (std::size_t i = begin; i <= end; ++i) {
+    if (text[i] == ' ') {
+      space = true;
+      continue;
+    }
+    if (space) out.push_back(' ');
+    space = false;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::uint32_t parseZip(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  std::uint32_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+  return negative ? 0u - value : value;
+}
+
+std::string formatZip(std::uint32_t zip) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%05u", zip);
+  return buffer;
+}
+
+std::vector<SourceRecord> loadBundledSlice(const std::string& csvPath, std::size_t step) {
+  std::ifstream in(csvPath);
+  check(static_cast<bool>(in), "cannot read", csvPath);
+  std::string line;
+  std::getline(in, line);  // header
+  std::vector<SourceRecord> records;
+  std::set<std::string> seenStates;
+  for (std::size_t n = 0; std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::stringstream fields(line);
+    SourceRecord record;
+    std::getline(fields, record.zip5, ',');
+    std::getline(fields, record.city, ',');
+    std::getline(fields, record.cityState, ',');
+    record.zipState = record.cityState;
+    const bool newState = seenStates.insert(record.cityState).second;
+    if (newState || n % step == 0) records.push_back(record);
+  }
+  return records;
+}
+
+int VectorSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
+  if (scanned_ == records_.size()) return 0;
+  const SourceRecord& r = records_[scanned_++];
+  *cityState = r.cityState.c_str();
+  *city = r.city.c_str();
+  *zip5 = r.zip5.c_str();
+  return 1;
+}
+
+int VectorSource::LoadNext(const char** zipState, const char** cityState, const char** city,
+                           const char** zip5) {
+  if (loaded_ == records_.size()) return 0;
+  const SourceRecord& r = records_[loaded_++];
+  *zipState = r.zipState.c_str();
+  *cityState = r.cityState.c_str();
+  *city = r.city.c_str();
+  *zip5 = r.zip5.c_str();
+  return 1;
+}
+
+// ---------------------------------------------------------------- answers
+
+namespace {
+
+// Longest text a cursor or result text may hand out: a key expands to at
+// most 258 characters.
+constexpr std::size_t kMaxAnswer = 258;
+
+std::string firstTwo(const char* text) { return std::string(text, strnlen(text, 2)); }
+
+template <typename Container>
+std::vector<std::string> sorted(const Container& items) {
+  std::vector<std::string> out(items.begin(), items.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string describe(const char* query, std::int32_t rc) {
+  return std::string(query) + " returned " + std::to_string(rc);
+}
+
+std::string answerText(const char* text) {
+  check(text != nullptr, "null result text");
+  const void* end = std::memchr(text, '\0', kMaxAnswer + 1);
+  check(end != nullptr, "result text longer than any key");
+  return std::string(text, static_cast<const char*>(end));
+}
+
+}  // namespace
+
+AnswerModel::AnswerModel(const std::vector<SourceRecord>& records) : records_(records) {
+  for (const SourceRecord& r : records) {
+    const std::string city = upper(normaliseName(r.city));
+    const std::string cityState = upper(r.cityState);
+    const std::string zipState = upper(r.zipState);
+    const std::string zip = formatZip(parseZip(r.zip5.c_str()));
+    zips_[parseZip(r.zip5.c_str())] = ZipInfo{city, zipState};
+    zipsOfKey_[city + cityState].insert(zip);
+    zipsOfState_[zipState].insert(zip);
+    citiesOfState_[cityState].insert(city);
+    statesOfCity_[city].insert(cityState);
+    states_.insert(cityState);
+    for (char c : city + upper(normaliseName(r.cityState)))
+      alphabet_.insert(static_cast<unsigned char>(c));
+  }
+}
+
+void AnswerModel::checkQueries(Converter& conv, const char* city, const char* state,
+                               const char* zip) const {
+  ResultCursor* cursor = nullptr;
+  std::int32_t rc;
+
+  // ZIP codes of a city: the key text loses the bytes the model has no code
+  // for, so only a key made of known bytes is predicted exactly.
+  {
+    const std::string keyText = upper(std::string(city) + firstTwo(state));
+    std::string known;
+    for (char c : keyText)
+      if (alphabet_.count(static_cast<unsigned char>(c)) != 0) known.push_back(c);
+    const auto hit = zipsOfKey_.find(known);
+    rc = conv.ZipCodesOfCity(city, state, &cursor);
+    if (hit != zipsOfKey_.end() && keyText.size() <= 256) {
+      check(rc == ResultOk, describe("ZipCodesOfCity of a stored key", rc).c_str(), keyText);
+      check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfCity list", keyText);
+    } else if (hit != zipsOfKey_.end()) {
+      // Longer than any key may be: refused, or found through its known bytes.
+      check(rc == ResultInvalidCity || rc == ResultOk,
+            describe("ZipCodesOfCity of a long text", rc).c_str(), keyText);
+      if (rc == ResultOk)
+        check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfCity list", keyText);
+    } else {
+      check(rc == ResultInvalidCity || rc == ResultZipsOfCityNotFound,
+            describe("ZipCodesOfCity of an unknown key", rc).c_str(), keyText);
+    }
+  }
+
+  // ZIP codes of a state: exactly two characters.
+  {
+    rc = conv.ZipCodesOfState(state, &cursor);
+    const auto hit = zipsOfState_.find(upper(state));
+    if (std::strlen(state) != 2) {
+      check(rc == ResultInvalidState, describe("ZipCodesOfState of a long text", rc).c_str(), state);
+    } else if (hit != zipsOfState_.end()) {
+      check(rc == ResultOk, describe("ZipCodesOfState of a stored state", rc).c_str(), state);
+      check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfState list", state);
+    } else {
+      check(rc == ResultZipsOfStateNotFound, describe("ZipCodesOfState", rc).c_str(), state);
+    }
+  }
+
+  // Cities of a state: the first two characters of any text.
+  {
+    rc = conv.CitiesOfState(state, &cursor);
+    const auto hit = std::strlen(state) >= 2 ? citiesOfState_.find(upper(firstTwo(state)))
+                                             : citiesOfState_.end();
+    if (hit != citiesOfState_.end()) {
+      check(rc == ResultOk, describe("CitiesOfState of a stored state", rc).c_str(), state);
+      const std::vector<std::string> cities = walkCursor(cursor, kMaxAnswer);
+      check(sorted(cities) == sorted(hit->second), "CitiesOfState list", state);
+    } else {
+      check(rc == ResultCitiesOfStateNotFound, describe("CitiesOfState", rc).c_str(), state);
+    }
+  }
+
+  // City and state of a ZIP code.
+  {
+    const char* text = nullptr;
+    const auto hit = zips_.find(parseZip(zip));
+    rc = conv.CityOfZipCode(zip, &text);
+    if (hit != zips_.end()) {
+      check(rc == ResultOk, describe("CityOfZipCode of a stored ZIP", rc).c_str(), zip);
+      check(answerText(text) == hit->second.city, "CityOfZipCode text", zip);
+    } else {
+      check(rc == ResultCityOfZipNotFound, describe("CityOfZipCode", rc).c_str(), zip);
+    }
+    text = nullptr;
+    rc = conv.StateOfZipCode(zip, &text);
+    if (hit != zips_.end()) {
+      check(rc == ResultOk, describe("StateOfZipCode of a stored ZIP", rc).c_str(), zip);
+      check(answerText(text) == hit->second.zipState, "StateOfZipCode text", zip);
+    } else {
+      check(rc == ResultStateOfZipNotFound, describe("StateOfZipCode", rc).c_str(), zip);
+    }
+  }
+
+  // States of a city: the whole text, ignoring letter case.
+  {
+    rc = conv.StatesOfCity(city, &cursor);
+    const auto hit = statesOfCity_.find(upper(city));
+    if (hit != statesOfCity_.end()) {
+      check(rc == ResultOk, describe("StatesOfCity of a stored city", rc).c_str(), city);
+      check(sorted(walkCursor(cursor, 2)) == sorted(hit->second), "StatesOfCity list", city);
+    } else {
+      check(rc == ResultInvalidCity || rc == ResultStatesOfCityNotFound,
+            describe("StatesOfCity of an unknown city", rc).c_str(), city);
+    }
+  }
+
+  // Every state, ascending.
+  rc = conv.AllStates(&cursor);
+  check(rc == ResultOk, describe("AllStates", rc).c_str());
+  check(walkCursor(cursor, 2) == sorted(states_), "AllStates list");
+
+  // The built-in directory of state names answers both ways consistently.
+  StateNameDirectory* names = conv.GetStateNames();
+  check(names != nullptr && names == conv.GetStateNames(), "GetStateNames pointer");
+  for (const char* text : {city, state}) {
+    const char* code = nullptr;
+    if (names->CodeOfName(text, &code) == 1) {
+      const char* name = nullptr;
+      check(names->NameOfCode(code, &name) == 1, "NameOfCode of a code from CodeOfName", text);
+      check(upper(answerText(name)) == upper(text), "CodeOfName and NameOfCode disagree", text);
+    }
+    const char* name = nullptr;
+    if (names->NameOfCode(text, &name) == 1) {
+      check(names->CodeOfName(name, &code) == 1, "CodeOfName of a name from NameOfCode", text);
+      check(upper(answerText(code)) == upper(text), "NameOfCode and CodeOfName disagree", text);
+    }
+  }
+  check(conv.GetDataDate() != nullptr && conv.GetDataDate() == conv.GetDataDate(),
+        "GetDataDate pointer");
+}
+
+void AnswerModel::checkEveryRecord(Converter& conv) const {
+  for (const SourceRecord& r : records_) {
+    const std::string city = normaliseName(r.city);
+    checkQueries(conv, city.c_str(), r.cityState.c_str(), r.zip5.c_str());
+    if (r.zipState != r.cityState) checkQueries(conv, city.c_str(), r.zipState.c_str(), r.zip5.c_str());
+  }
+}
+
+}  // namespace qvx::fuzz

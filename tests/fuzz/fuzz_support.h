@@ -1,0 +1,174 @@
+// Helpers shared by the fuzz targets and by the program that writes their
+// seed corpora: the byte format in which an input carries integers and texts,
+// a file in memory that the library opens through a path, checked walks over
+// cursors and a model of a source's records that predicts every answer.
+//
+// Everything here checks with check(): a broken promise of the library ends
+// the process with abort(), which the fuzzer reports with the input.
+#ifndef QVX_TESTS_FUZZ_FUZZ_SUPPORT_H
+#define QVX_TESTS_FUZZ_FUZZ_SUPPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qvxconv.h"
+
+namespace qvx::fuzz {
+
+// Prints what and the failed condition, then aborts.
+[[noreturn]] void fail(const char* what, const std::string& detail = {});
+inline void check(bool condition, const char* what, const std::string& detail = {}) {
+  if (!condition) fail(what, detail);
+}
+
+// Reads an input front to back. Past its end every read gives zeros and empty
+// texts, so any byte string is a valid input.
+//
+// A text runs up to a backslash followed by any byte other than a backslash
+// (both consumed); a doubled backslash stands for one. Text bytes may be NUL:
+// the C-string view of such a text simply ends there, as a host's would.
+class ByteReader {
+ public:
+  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t byte();
+  std::uint16_t u16();
+  std::uint32_t u32();
+  std::string text(std::size_t maxLength);
+  std::size_t remaining() const { return size_ - position_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
+};
+
+// Writes what ByteReader reads back; used to build seed inputs.
+class ByteWriter {
+ public:
+  void byte(std::uint8_t value) { bytes_.push_back(value); }
+  void u16(std::uint16_t value);
+  void u32(std::uint32_t value);
+  void text(const std::string& value);
+  void raw(const std::vector<std::uint8_t>& value);
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A file in memory (memfd) that the library opens by a path like any other
+// file: the targets reach the real file stream without touching the disk.
+class MemoryFile {
+ public:
+  MemoryFile();
+  ~MemoryFile();
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  // Replaces the file's contents.
+  void assign(const std::uint8_t* data, std::size_t size);
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Names of the entries of a directory, sorted; and their removal.
+std::vector<std::string> listDirectory(const std::string& directory);
+void removeFilesIn(const std::string& directory);
+
+// A private directory under /dev/shm (or TMPDIR), removed with its contents
+// on destruction.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  std::vector<std::string> entries() const { return listDirectory(path_); }
+  void clear() const { removeFilesIn(path_); }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Walks a cursor both ways with every operation of the cursor interface and
+// checks each rule they promise (counts, ends, first/last flags, texts that
+// end within maxTextLength bytes). Returns the items in forward order.
+std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength);
+
+// ASCII upper case; other bytes unchanged.
+std::string upper(const std::string& text);
+// Leading and trailing white space removed, inner runs of spaces made one.
+std::string normaliseName(const std::string& text);
+// The ZIP number of a text: leading white space, an optional sign, decimal
+// digits up to the first other byte, modulo 2^32.
+std::uint32_t parseZip(const char* text);
+// The ZIP number as five digits.
+std::string formatZip(std::uint32_t zip);
+
+// One record as a host's data source delivers it.
+struct SourceRecord {
+  std::string zip5;
+  std::string city;
+  std::string cityState;  // CSTATE
+  std::string zipState;   // ZSTATE
+};
+
+// Records of data/us-zipcodes.csv: every step-th line after the header, plus
+// the first line of each state so that every state is present.
+std::vector<SourceRecord> loadBundledSlice(const std::string& csvPath, std::size_t step);
+
+// A DataSource over records held in memory, delivering the same records in
+// both passes.
+class VectorSource : public DataSource {
+ public:
+  explicit VectorSource(const std::vector<SourceRecord>& records) : records_(records) {}
+  std::uint32_t RecordCount() override { return static_cast<std::uint32_t>(records_.size()); }
+  int ScanNext(const char** cityState, const char** city, const char** zip5) override;
+  int LoadNext(const char** zipState, const char** cityState, const char** city,
+               const char** zip5) override;
+
+ private:
+  const std::vector<SourceRecord>& records_;
+  std::size_t scanned_ = 0;
+  std::size_t loaded_ = 0;
+};
+
+// What a correct index of a set of clean records answers (records whose
+// state codes are two bytes that NormaliseName leaves alone).
+class AnswerModel {
+ public:
+  explicit AnswerModel(const std::vector<SourceRecord>& records);
+  // Runs every query kind with the given texts against conv and aborts on
+  // any answer the records do not support.
+  void checkQueries(Converter& conv, const char* city, const char* state, const char* zip) const;
+  // Checks that the index answers every record from every side.
+  void checkEveryRecord(Converter& conv) const;
+
+ private:
+  struct ZipInfo {
+    std::string city;      // normalised, upper case
+    std::string zipState;  // upper case
+  };
+  std::map<std::uint32_t, ZipInfo> zips_;
+  std::map<std::string, std::multiset<std::string>> zipsOfKey_;  // key text -> ZIP texts
+  std::map<std::string, std::multiset<std::string>> zipsOfState_;
+  std::map<std::string, std::set<std::string>> citiesOfState_;
+  std::map<std::string, std::set<std::string>> statesOfCity_;  // upper city -> codes
+  std::set<std::string> states_;
+  std::set<unsigned char> alphabet_;
+  std::vector<SourceRecord> records_;
+};
+
+}  // namespace qvx::fuzz
+
+#endif  // QVX_TESTS_FUZZ_FUZZ_SUPPORT_H

@@ -1,0 +1,227 @@
+// Any byte string opened as an index file. Whatever the file holds, opening
+// it and every query on it end with a code the operation may return, never
+// with a crash, a leak, a hang or a read outside what the library owns; every
+// cursor can be walked both ways and every text handed out is terminated.
+//
+// Input: the file's bytes, then up to 255 bytes of query texts separated by
+// NUL bytes (city, state, ZIP), then one byte giving that trailer's length.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace qvx::fuzz;
+using qvx::ResultCursor;
+
+// How far a walk over a damaged index follows what it finds.
+constexpr std::size_t kFollowStates = 6;
+constexpr std::size_t kFollowCities = 8;
+constexpr std::size_t kFollowZips = 8;
+constexpr std::size_t kMaxText = 258;
+// A ZIP cursor over a damaged table may meet numbers of more than five
+// digits; it must still hand out a short terminated text.
+constexpr std::size_t kMaxZipText = 16;
+
+bool isFailureCode(std::int32_t rc) { return rc >= qvx::ResultNotSupported && rc < 0; }
+
+void checkCode(std::int32_t rc, std::initializer_list<std::int32_t> allowed, const char* query) {
+  if (rc == qvx::ResultOk || isFailureCode(rc)) return;
+  check(std::find(allowed.begin(), allowed.end(), rc) != allowed.end(), query,
+        "returned " + std::to_string(rc));
+}
+
+// Runs the queries of one index and walks whatever they hand out.
+class Explorer {
+ public:
+  explicit Explorer(qvx::Converter& conv) : conv_(conv) {}
+
+  void queryAll(const char* city, const char* state, const char* zip) {
+    zipsOfCity(city, state);
+    zipsOfState(state);
+    citiesOfState(state);
+    cityOfZip(zip);
+    stateOfZip(zip);
+    statesOfCity(city);
+  }
+
+  // Follows the links of the index: its states, their cities and ZIP codes.
+  void followLinks() {
+    std::vector<std::string> states = allStates();
+    states.resize(std::min(states.size(), kFollowStates));
+    for (const std::string& state : states) {
+      zipsOfState(state.c_str());
+      std::vector<std::string> cities = citiesOfState(state.c_str());
+      cities.resize(std::min(cities.size(), kFollowCities));
+      for (const std::string& city : cities) {
+        statesOfCity(city.c_str());
+        std::vector<std::string> zips = zipsOfCity(city.c_str(), state.c_str());
+        zips.resize(std::min(zips.size(), kFollowZips));
+        for (const std::string& zip : zips) {
+          cityOfZip(zip.c_str());
+          stateOfZip(zip.c_str());
+        }
+      }
+    }
+  }
+
+  // A null text is refused with the operation's own code, never followed.
+  void queryNulls() {
+    ResultCursor* out = nullptr;
+    const char* text = nullptr;
+    check(conv_.ZipCodesOfCity(nullptr, "NY", &out) == qvx::ResultInvalidCity, "null city");
+    const std::int32_t rc = conv_.ZipCodesOfCity("X", nullptr, &out);
+    check(rc == qvx::ResultInvalidCity || rc == qvx::ResultInvalidState, "null state");
+    check(conv_.ZipCodesOfState(nullptr, &out) == qvx::ResultInvalidState, "null state");
+    check(conv_.CitiesOfState(nullptr, &out) == qvx::ResultInvalidState, "null state");
+    check(conv_.StatesOfCity(nullptr, &out) == qvx::ResultInvalidCity, "null city");
+    check(conv_.CityOfZipCode(nullptr, &text) == qvx::ResultInvalidZip, "null ZIP");
+    check(conv_.StateOfZipCode(nullptr, &text) == qvx::ResultInvalidZip, "null ZIP");
+    check(out == nullptr && text == nullptr, "output written on a refused null text");
+  }
+
+  void checkFixedParts() {
+    qvx::StateNameDirectory* names = conv_.GetStateNames();
+    check(names != nullptr && names == conv_.GetStateNames(), "GetStateNames pointer");
+    const char* text = nullptr;
+    check(names->CodeOfName("new york", &text) == 1 && std::strcmp(text, "NY") == 0, "CodeOfName");
+    check(names->NameOfCode("ny", &text) == 1 && std::strcmp(text, "NEW YORK") == 0, "NameOfCode");
+    check(conv_.GetDataDate() != nullptr && conv_.GetDataDate() == conv_.GetDataDate(),
+          "GetDataDate pointer");
+  }
+
+ private:
+  std::vector<std::string> zipsOfCity(const char* city, const char* state) {
+    ResultCursor* out = nullptr;
+    const std::int32_t rc = conv_.ZipCodesOfCity(city, state, &out);
+    checkCode(rc, {qvx::ResultInvalidCity, qvx::ResultZipsOfCityNotFound}, "ZipCodesOfCity");
+    return finish(rc, out, zipCursor_, kMaxZipText);
+  }
+
+  std::vector<std::string> zipsOfState(const char* state) {
+    ResultCursor* out = nullptr;
+    const std::int32_t rc = conv_.ZipCodesOfState(state, &out);
+    checkCode(rc, {qvx::ResultInvalidState, qvx::ResultZipsOfStateNotFound}, "ZipCodesOfState");
+    return finish(rc, out, zipCursor_, kMaxZipText);
+  }
+
+  std::vector<std::string> citiesOfState(const char* state) {
+    ResultCursor* out = nullptr;
+    const std::int32_t rc = conv_.CitiesOfState(state, &out);
+    checkCode(rc, {qvx::ResultInvalidState, qvx::ResultCitiesOfStateNotFound}, "CitiesOfState");
+    return finish(rc, out, cityCursor_, kMaxText);
+  }
+
+  std::vector<std::string> statesOfCity(const char* city) {
+    ResultCursor* out = nullptr;
+    const std::int32_t rc = conv_.StatesOfCity(city, &out);
+    checkCode(rc, {qvx::ResultInvalidCity, qvx::ResultStatesOfCityNotFound}, "StatesOfCity");
+    return finish(rc, out, stateCursor_, 2);
+  }
+
+  std::vector<std::string> allStates() {
+    ResultCursor* out = nullptr;
+    const std::int32_t rc = conv_.AllStates(&out);
+    checkCode(rc, {}, "AllStates");
+    return finish(rc, out, stateCursor_, 2);
+  }
+
+  void cityOfZip(const char* zip) {
+    const char* text = nullptr;
+    const std::int32_t rc = conv_.CityOfZipCode(zip, &text);
+    checkCode(rc, {qvx::ResultInvalidZip, qvx::ResultCityOfZipNotFound}, "CityOfZipCode");
+    answer(rc, text);
+  }
+
+  void stateOfZip(const char* zip) {
+    const char* text = nullptr;
+    const std::int32_t rc = conv_.StateOfZipCode(zip, &text);
+    checkCode(rc, {qvx::ResultInvalidZip, qvx::ResultStateOfZipNotFound}, "StateOfZipCode");
+    answer(rc, text);
+  }
+
+  void answer(std::int32_t rc, const char* text) {
+    if (rc == qvx::ResultOk) {
+      check(text != nullptr && std::memchr(text, '\0', kMaxText + 1) != nullptr,
+            "result text not terminated");
+    } else {
+      check(text == nullptr, "output written on a failed lookup");
+      if (isFailureCode(rc)) walkKnownCursors();
+    }
+  }
+
+  std::vector<std::string> finish(std::int32_t rc, ResultCursor* out, ResultCursor*& known,
+                                  std::size_t maxText) {
+    if (rc != qvx::ResultOk) {
+      check(out == nullptr, "cursor written on a failed query");
+      // Whatever a failure left in the cursors must be safe to walk.
+      if (isFailureCode(rc)) walkKnownCursors();
+      return {};
+    }
+    check(known == nullptr || known == out, "a query kind handed out another cursor");
+    known = out;
+    return walkCursor(out, maxText);
+  }
+
+  void walkKnownCursors() {
+    if (zipCursor_ != nullptr) walkCursor(zipCursor_, kMaxZipText);
+    if (cityCursor_ != nullptr) walkCursor(cityCursor_, kMaxText);
+    if (stateCursor_ != nullptr) walkCursor(stateCursor_, 2);
+  }
+
+  qvx::Converter& conv_;
+  ResultCursor* zipCursor_ = nullptr;
+  ResultCursor* cityCursor_ = nullptr;
+  ResultCursor* stateCursor_ = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static MemoryFile file;
+  std::size_t trailer = 0;
+  if (size > 0) trailer = std::min<std::size_t>(data[size - 1], size - 1);
+  const std::size_t fileSize = size > 0 ? size - 1 - trailer : 0;
+
+  // The trailer's texts, NUL-separated; missing ones are empty.
+  std::string texts[3];
+  std::size_t which = 0;
+  for (std::size_t i = fileSize; i < fileSize + trailer && which < 3; ++i) {
+    if (data[i] == 0)
+      ++which;
+    else
+      texts[which].push_back(static_cast<char>(data[i]));
+  }
+
+  file.assign(data, fileSize);
+  qvx::Converter* const untouched = reinterpret_cast<qvx::Converter*>(&file);
+  qvx::Converter* conv = untouched;
+  const std::int32_t rc = OpenQVXConverter(file.path(), &conv);
+  if (rc != qvx::ResultOk) {
+    check(conv == untouched, "OpenQVXConverter wrote its output on failure");
+    checkCode(rc, {qvx::ResultHeaderTruncated, qvx::ResultBadMagic, qvx::ResultNewerVersion},
+              "OpenQVXConverter");
+    return 0;
+  }
+  check(conv != nullptr && conv != untouched, "OpenQVXConverter gave no converter");
+
+  Explorer explorer(*conv);
+  explorer.checkFixedParts();
+  explorer.queryNulls();
+  const std::string longText(300, 'A');
+  explorer.queryAll("HOLTSVILLE", "NY", "00501");
+  explorer.queryAll("", "", "");
+  explorer.queryAll("x", "n", "-1");
+  explorer.queryAll(longText.c_str(), "nyc", "4294967295");
+  explorer.queryAll(texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
+  explorer.followLinks();
+  explorer.checkFixedParts();
+  delete conv;
+  return 0;
+}
