@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,19 +47,37 @@ TEST(FileStreamOpen, FailuresCarryTheCauseAndNoPath) {
   EXPECT_FALSE(writer.isOpen());
 }
 
+// Exit status of a child process that opens path: 0 access denied, 1 another
+// cause, 2 opened, 3 could not drop privileges.
+int openAs(uid_t uid, const std::string& path) {
+  if (::setuid(uid) != 0) return 3;
+  FileStream stream(kReadMode);
+  try {
+    stream.open(path.c_str());
+  } catch (const FileError& e) {
+    return e.cause == FileCause::AccessDenied ? 0 : 1;
+  }
+  return 2;
+}
+
 TEST(FileStreamOpen, UnreadableFileIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: every file is readable";
   IoTempDir dir;
   const std::string path = dir.file("locked");
   writeFileBytes(path, kTenBytes);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  FileStream stream(kReadMode);
-  try {
-    stream.open(path.c_str());
-    FAIL() << "opened an unreadable file";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.cause, FileCause::AccessDenied);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(openAs(::geteuid(), path), 0);
+    return;
   }
+  // Root reads everything: try as the unprivileged user "nobody" instead.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(openAs(65534, path));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "running as root and cannot become nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FileStreamOpen, WriteModeCreatesOrEmptiesTheFile) {
