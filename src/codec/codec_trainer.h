@@ -23,9 +23,13 @@ class CodecTrainer {
   CodecTrainer& operator=(const CodecTrainer&) = delete;
   ~CodecTrainer();
 
-  // Begins a new list of keys; discards all counts.
+  // Begins a new list of keys; discards all counts. Raises UserError for
+  // settings that no model loader accepts (a flag above 1, maxKeyLength above
+  // 65535); the constructor starts the first list and raises the same.
   void start();
-  // Counts one zero-terminated key text. Raises MemoryError.
+  // Counts one zero-terminated key text. Raises MemoryError. In repeatMode a
+  // key longer than maxKeyLength is counted but not remembered: the next key
+  // is counted even when it equals it.
   int addKey(const char* keyText);
   // Ends the list. Returns 1, or -1 when a failure occurred inside it.
   int finish();

@@ -1,0 +1,60 @@
+// KeyDecoder: reads one coded text (see key_encoder.h for its bits) back.
+//
+// It reads exactly the bits the encoder wrote for the text and never more
+// than the budget its caller gives, so bits after the end symbol (padding or
+// the next text) stay unread and data cut short ends the text as a failure
+// instead of a read past the coded bytes.
+//
+// The previous text is the last text decoded in full since startStream; a
+// coded text whose repeat bit is 1 decodes to it and leaves it as it is. It
+// lives in a buffer of maxKeyLength + 1 bytes allocated by prepare, so
+// decoding allocates nothing. One user at a time.
+#ifndef QVX_CODEC_KEY_DECODER_H
+#define QVX_CODEC_KEY_DECODER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/codec_settings.h"
+#include "codec/symbol_decoder.h"
+#include "storage/bit_stream.h"
+
+namespace qvx::internal {
+
+class KeyDecoder {
+ public:
+  KeyDecoder() = default;
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
+  // Takes the settings and the symbol decoder (which must outlive this
+  // decoder's use of it); in repeatMode allocates the previous text. Starts a
+  // stream. Raises MemoryError.
+  void prepare(const CodecSettings& settings, SymbolDecoder& symbols);
+  // Frees the previous text; prepare must come before the next decode.
+  void release();
+  // The previous text becomes empty.
+  void startStream() { previousLength_ = 0; }
+
+  // Decodes one text into text (capacity bytes; no zero byte is added).
+  // Returns true with length (bytes) set, or false when the bits run out
+  // (bitBudget, which goes down by every bit read, reaches 0) before the end
+  // symbol, the text would be longer than capacity or maxKeyLength, or the
+  // tree is damaged. The previous text changes only on success.
+  // REQUIRES: prepare; in reads.
+  bool decode(std::uint8_t* text, std::uint32_t capacity, BitStream& in,
+              std::uint32_t& bitBudget, std::uint32_t& length);
+
+  const std::uint8_t* previousText() const { return previous_.data(); }
+  std::uint32_t previousLength() const { return previousLength_; }
+
+ private:
+  std::vector<std::uint8_t> previous_;  // maxKeyLength + 1 bytes in repeatMode
+  std::uint32_t previousLength_ = 0;    // bytes, <= maxKeyLength
+  CodecSettings settings_;
+  SymbolDecoder* symbols_ = nullptr;  // not owned
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_CODEC_KEY_DECODER_H

@@ -1,0 +1,70 @@
+// KeyEncoder: writes one text as a coded text.
+//
+// Coded text, in the order the bits are written:
+//   1. repeatMode only: the repeat bit. 1 means the text equals the previous
+//      text of the stream and ends the coded text; 0 means a text follows.
+//   2. the code of each byte of the text, in order (a byte outside the
+//      alphabet has no code and is dropped);
+//   3. the code of the end symbol, byte 0.
+// Each code goes in with its first step from the root first.
+//
+// The previous text is the last text encoded in full since startStream; a
+// text sent as the repeat bit alone leaves it as it is. It lives in a buffer
+// of maxKeyLength + 1 bytes allocated by prepare, so encoding allocates
+// nothing. One user at a time.
+#ifndef QVX_CODEC_KEY_ENCODER_H
+#define QVX_CODEC_KEY_ENCODER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/codec_settings.h"
+#include "codec/symbol_encoder.h"
+#include "storage/bit_stream.h"
+
+namespace qvx::internal {
+
+class KeyEncoder {
+ public:
+  KeyEncoder() = default;
+  KeyEncoder(const KeyEncoder&) = delete;
+  KeyEncoder& operator=(const KeyEncoder&) = delete;
+
+  // Takes the settings and the symbol encoder (which must outlive this
+  // encoder's use of it); in repeatMode allocates the previous text. Starts a
+  // stream. Raises MemoryError.
+  void prepare(const CodecSettings& settings, const SymbolEncoder& symbols);
+  // Frees the previous text; prepare must come before the next encode.
+  void release();
+  // The previous text becomes empty: the next text is the first of a stream.
+  void startStream() { previousLength_ = 0; }
+
+  // Writes text (length bytes) to out as one coded text. Stops and returns
+  // false as soon as the coded text would pass bitLimit bits, or (in
+  // repeatMode) when a text that differs from the previous one is longer
+  // than maxKeyLength; out then holds a partial coded text. Otherwise returns
+  // true; bitsWritten is the coded text's length either way.
+  // REQUIRES: prepare; out writes.
+  bool encode(const std::uint8_t* text, std::uint32_t length, BitStream& out,
+              std::uint32_t bitLimit, std::uint32_t& bitsWritten);
+
+  // Writes only the codes of the bytes of text (no repeat bit, no end
+  // symbol), adding to bitsWritten; false, as for encode, when bitsWritten
+  // would pass bitLimit.
+  bool encodeSymbols(const std::uint8_t* text, std::uint32_t length, BitStream& out,
+                     std::uint32_t bitLimit, std::uint32_t& bitsWritten) const;
+
+  // The previous text and its length in bytes.
+  const std::uint8_t* previousText() const { return previous_.data(); }
+  std::uint32_t previousLength() const { return previousLength_; }
+
+ private:
+  CodecSettings settings_;
+  const SymbolEncoder* symbols_ = nullptr;  // not owned
+  std::vector<std::uint8_t> previous_;      // maxKeyLength + 1 bytes in repeatMode
+  std::uint32_t previousLength_ = 0;        // bytes, <= maxKeyLength
+};
+
+}  // namespace qvx::internal
+
+#endif  // QVX_CODEC_KEY_ENCODER_H

@@ -1,0 +1,22 @@
+#include "codec/symbol_encoder.h"
+
+namespace qvx::internal {
+
+void SymbolEncoder::bind(const BitStringMap& codeTable, bool byteAlphabet) {
+  const BitStringList& values = codeTable.values();
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    SymbolCode& code = codes_[b];
+    code = SymbolCode{};
+    std::uint32_t index = b;
+    if (byteAlphabet) {
+      if (b >= values.count()) continue;
+    } else {
+      const std::uint8_t symbol = static_cast<std::uint8_t>(b);
+      if (codeTable.count() == 0 || !codeTable.keys().find(&symbol, 8, &index)) continue;
+    }
+    code.bits = values.entryData(index, &code.length);
+    code.present = true;
+  }
+}
+
+}  // namespace qvx::internal
