@@ -43,8 +43,7 @@ void BitStringList::copyEntry(std::uint32_t index, std::uint8_t* dest,
   if (lengthOut != nullptr) *lengthOut = length;
 }
 
-const std::uint8_t* BitStringList::entryData(std::uint32_t index,
-                                             std::uint32_t* lengthOut) const {
+const std::uint8_t* BitStringList::entryData(std::uint32_t index, std::uint32_t* lengthOut) const {
   if (lengthOut != nullptr) *lengthOut = lengths_[index];
   if (wordMode_) return reinterpret_cast<const std::uint8_t*>(&values_[index]);
   return pool_ ? pool_.get() + values_[index] : nullptr;
@@ -152,8 +151,7 @@ void BitStringList::setCount(std::uint32_t n) {
 
 void BitStringList::storeEntry(std::uint32_t index, const std::uint8_t* data,
                                std::uint32_t length) {
-  values_[index] =
-      wordMode_ ? decodeFixed32(data) : appendToPool(data, bitStringBytes(length));
+  values_[index] = wordMode_ ? decodeFixed32(data) : appendToPool(data, bitStringBytes(length));
   lengths_[index] = length;
   maxLength_ = std::max(maxLength_, length);
 }
@@ -174,8 +172,7 @@ void BitStringList::setAt(std::uint32_t index, const std::uint8_t* data, std::ui
   storeEntry(index, data, length);
 }
 
-void BitStringList::insertAt(std::uint32_t index, const std::uint8_t* data,
-                             std::uint32_t length) {
+void BitStringList::insertAt(std::uint32_t index, const std::uint8_t* data, std::uint32_t length) {
   if (index > count_ || count_ == kMaxEntries) throw UserError();
   const std::uint32_t value =
       wordMode_ ? decodeFixed32(data) : appendToPool(data, bitStringBytes(length));

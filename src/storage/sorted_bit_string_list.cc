@@ -6,8 +6,7 @@
 
 namespace qvx::internal {
 
-void SortedBitStringList::reset(bool wordMode, std::uint32_t /*count*/,
-                                std::uint32_t growStep) {
+void SortedBitStringList::reset(bool wordMode, std::uint32_t /*count*/, std::uint32_t growStep) {
   BitStringList::reset(wordMode, 0, growStep);
 }
 
@@ -58,8 +57,8 @@ int SortedBitStringList::compareWithEntry(const std::uint8_t* data, std::uint32_
 
 // Binary search that narrows [lo, hi] until the two are adjacent (or an equal
 // entry is met), then places the key against entry lo and entry hi.
-std::uint32_t SortedBitStringList::insertionPosition(const std::uint8_t* data,
-                                                     std::uint32_t length, bool* found) const {
+std::uint32_t SortedBitStringList::insertionPosition(const std::uint8_t* data, std::uint32_t length,
+                                                     bool* found) const {
   *found = false;
   if (count_ == 0) return 0;
   std::uint32_t lo = 0;

@@ -53,8 +53,7 @@ class SortedBitStringList : public BitStringList {
  private:
   std::uint32_t insertionPosition(const std::uint8_t* data, std::uint32_t length,
                                   bool* found) const;
-  int compareWithEntry(const std::uint8_t* data, std::uint32_t length,
-                       std::uint32_t index) const;
+  int compareWithEntry(const std::uint8_t* data, std::uint32_t length, std::uint32_t index) const;
 };
 
 }  // namespace qvx::internal

@@ -116,10 +116,10 @@ class WordBuffer : public Closable {
 
   const Direction direction_;
   std::unique_ptr<std::uint32_t[]> items_;
-  std::uint32_t capacity_ = 0;  // 0 until attach/allocate, then 1..kMaxWordCapacity
-  std::uint32_t limit_ = 0;     // Read: valid words in items_; limit_ <= capacity_
-  bool exhausted_ = false;      // the last refill was short: nothing follows limit_
-  std::uint32_t pos_ = 0;       // next word to put or get
+  std::uint32_t capacity_ = 0;       // 0 until attach/allocate, then 1..kMaxWordCapacity
+  std::uint32_t limit_ = 0;          // Read: valid words in items_; limit_ <= capacity_
+  bool exhausted_ = false;           // the last refill was short: nothing follows limit_
+  std::uint32_t pos_ = 0;            // next word to put or get
   std::uint32_t lastReadBytes_ = 0;  // bytes the last refill read (stepBack seeks over them)
   Stream* stream_ = nullptr;         // not owned; null after allocate
 };

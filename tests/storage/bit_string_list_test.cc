@@ -433,7 +433,7 @@ TEST(BitStringListTest, HostileLoadIsFormatError) {
       {"huge pool, huge entry, no data", gc(1) + "0" + gc(kMax) + "0" + gc(kMax)},
       {"entry overruns the pool", gc(1) + "0" + gc(1) + "0" + gc(9) + bitsOf(0x1FF, 9)},
       {"entries overrun the pool", gc(3) + "0" + gc(2) + ("0" + gc(8) + bitsOf(1, 8)) +
-                                        ("0" + gc(0) + bitsOf(2, 8)) + ("0" + gc(0) + bitsOf(3, 8))},
+                                       ("0" + gc(0) + bitsOf(2, 8)) + ("0" + gc(0) + bitsOf(3, 8))},
       {"length below zero", gc(1) + "0" + gc(4) + "1" + gc(1)},
       {"data cut short", gc(1) + "0" + gc(8) + "0" + gc(64) + std::string(20, '1')},
       {"count cut short", std::string(32, '1')},

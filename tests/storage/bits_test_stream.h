@@ -42,8 +42,8 @@ class BitsTestStream : public Stream {
   std::uint32_t read(void* buffer, std::uint32_t count) override {
     ++reads;
     if (position_ >= bytes_.size()) return 0;
-    const auto n = static_cast<std::uint32_t>(
-        std::min<std::size_t>(count, bytes_.size() - position_));
+    const auto n =
+        static_cast<std::uint32_t>(std::min<std::size_t>(count, bytes_.size() - position_));
     std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     return n;

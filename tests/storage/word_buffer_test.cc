@@ -92,7 +92,7 @@ TEST(WordBufferTest, ReadsWholeWordsThenFormatError) {
   };
   const Case cases[] = {
       {9, 1}, {9, 2}, {9, 4}, {9, 64},  // the 9th byte is never delivered
-      {8, 2}, {8, 4}, {0, 4},  {3, 4}, {40, 4}, {42, 4},
+      {8, 2}, {8, 4}, {0, 4}, {3, 4},  {40, 4}, {42, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.storedBytes << " bytes, capacity " << c.capacity);
@@ -155,8 +155,8 @@ TEST(WordBufferTest, StepBackWhileReading) {
     std::uint32_t back;
   };
   // 10 words and two stray bytes: the short last refill read 10 bytes.
-  const Case cases[] = {{4, 6, 3}, {4, 6, 1}, {4, 6, 6}, {4, 10, 3}, {4, 10, 10}, {3, 5, 4},
-                        {16, 10, 4}};
+  const Case cases[] = {{4, 6, 3},   {4, 6, 1}, {4, 6, 6},  {4, 10, 3},
+                        {4, 10, 10}, {3, 5, 4}, {16, 10, 4}};
   const std::vector<std::uint32_t> words = countingWords(10);
   std::vector<std::uint8_t> bytes = storedWords(words);
   bytes.push_back(0xEE);
@@ -168,7 +168,8 @@ TEST(WordBufferTest, StepBackWhileReading) {
     buffer.attach(c.capacity, stream);
     for (std::uint32_t i = 0; i < c.got; ++i) ASSERT_EQ(buffer.getWord(), words[i]);
     buffer.stepBack(c.back);
-    for (std::uint32_t i = c.got - c.back; i < words.size(); ++i) ASSERT_EQ(buffer.getWord(), words[i]);
+    for (std::uint32_t i = c.got - c.back; i < words.size(); ++i)
+      ASSERT_EQ(buffer.getWord(), words[i]);
     EXPECT_THROW(buffer.getWord(), FormatError);
   }
 }
