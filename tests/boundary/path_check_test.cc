@@ -11,6 +11,7 @@
 #include <string>
 
 #include "boundary/failure.h"
+#include "unprivileged.h"
 
 namespace qvx::internal {
 namespace {
@@ -52,9 +53,11 @@ TEST_F(PathCheckTest, CausesOfRefusal) {
 }
 
 TEST_F(PathCheckTest, UnreadableFileIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may read every file";
   ASSERT_EQ(::chmod(readable_.c_str(), 0), 0);
-  EXPECT_EQ(causeOf(readable_.c_str()), FileCause::AccessDenied);
+  const int status = qvx::testing::runUnprivileged(
+      [&] { return causeOf(readable_.c_str()) == FileCause::AccessDenied ? 0 : 1; });
+  if (status < 0) GTEST_SKIP() << "running as root and cannot become an unprivileged user";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
