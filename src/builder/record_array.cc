@@ -41,7 +41,19 @@ void RecordArray::selectOrder(std::uint32_t order) {
   sort();
 }
 
-void RecordArray::sort() { sortRecords(records_.get(), count_, recordSize_, *comparator_); }
+void RecordArray::sort() {
+  if (comparator_ != &own_) {
+    sortRecords(records_.get(), count_, recordSize_, *comparator_);
+    return;
+  }
+  // The array's own comparison, inlined into the sort: the same routine and
+  // the same results, without a virtual call per comparison.
+  const std::uint32_t order = own_.order;
+  sortRecordsBy(records_.get(), count_, recordSize_,
+                [order](const std::uint8_t* a, const std::uint8_t* b) {
+                  return compareSourceRecords(order, a, b);
+                });
+}
 
 int RecordArray::find(const std::uint8_t* probe, std::uint32_t& index) const {
   if (count_ == 0) {

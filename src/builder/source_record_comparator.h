@@ -8,23 +8,25 @@
 #define QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "builder/record_comparator.h"
+#include "builder/source_record.h"
 
 namespace qvx::internal {
 
 enum SortOrder : std::uint32_t {
-  OrderNone = 0,          // every pair compares equal (also every order above 16)
-  OrderZip = 1,           // zip
-  OrderKey = 2,           // key
-  OrderCityState = 3,     // CSTATE
-  OrderZipState = 4,      // ZSTATE
-  OrderZipKey = 5,        // zip, key
-  OrderZipCityState = 6,  // zip, CSTATE
-  OrderKeyZip = 7,        // key, zip
-  OrderKeyCityState = 8,  // key, CSTATE
-  OrderCityStateZip = 9,  // CSTATE, zip
-  OrderCityStateKey = 10, // CSTATE, key
+  OrderNone = 0,           // every pair compares equal (also every order above 16)
+  OrderZip = 1,            // zip
+  OrderKey = 2,            // key
+  OrderCityState = 3,      // CSTATE
+  OrderZipState = 4,       // ZSTATE
+  OrderZipKey = 5,         // zip, key
+  OrderZipCityState = 6,   // zip, CSTATE
+  OrderKeyZip = 7,         // key, zip
+  OrderKeyCityState = 8,   // key, CSTATE
+  OrderCityStateZip = 9,   // CSTATE, zip
+  OrderCityStateKey = 10,  // CSTATE, key
   OrderZipKeyCityState = 11,
   OrderZipCityStateKey = 12,
   OrderKeyZipCityState = 13,
@@ -40,13 +42,80 @@ inline constexpr std::uint32_t kLastSortOrder = 16;
 // next. False for next 0 or above 16 (which have no fields).
 bool orderProvides(std::uint32_t previous, std::uint32_t next);
 
+// The comparison of two SourceRecords in order: negative when a comes first,
+// 0 when equal in that order (always for 0 and above 16), positive otherwise.
+inline std::int32_t compareSourceRecords(std::uint32_t order, const std::uint8_t* a,
+                                         const std::uint8_t* b);
+
 class SourceRecordComparator : public RecordComparator {
  public:
-  std::int32_t compare(const std::uint8_t* a, const std::uint8_t* b) const override;
+  std::int32_t compare(const std::uint8_t* a, const std::uint8_t* b) const override {
+    return compareSourceRecords(order, a, b);
+  }
 
   // The current order; 0 at construction.
   std::uint32_t order = OrderNone;
 };
+
+// ---------------------------------------------------------------------------
+
+namespace source_record_detail {
+
+inline std::int32_t byZip(const std::uint8_t* a, const std::uint8_t* b) {
+  const std::uint32_t x = recordZip(a), y = recordZip(b);
+  return (x > y) - (x < y);
+}
+inline std::int32_t byKey(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::memcmp(recordKey(a), recordKey(b), kKeySize);
+}
+inline std::int32_t byCode(const std::uint8_t* a, const std::uint8_t* b) {
+  return (a[0] != b[0]) ? a[0] - b[0] : a[1] - b[1];
+}
+inline std::int32_t byCityState(const std::uint8_t* a, const std::uint8_t* b) {
+  return byCode(recordCityState(a), recordCityState(b));
+}
+inline std::int32_t byZipState(const std::uint8_t* a, const std::uint8_t* b) {
+  return byCode(recordZipState(a), recordZipState(b));
+}
+
+}  // namespace source_record_detail
+
+inline std::int32_t compareSourceRecords(std::uint32_t order, const std::uint8_t* a,
+                                         const std::uint8_t* b) {
+  using namespace source_record_detail;
+  std::int32_t r = 0;
+  switch (order) {
+    case OrderZip: return byZip(a, b);
+    case OrderKey: return byKey(a, b);
+    case OrderCityState: return byCityState(a, b);
+    case OrderZipState: return byZipState(a, b);
+    case OrderZipKey: return (r = byZip(a, b)) != 0 ? r : byKey(a, b);
+    case OrderZipCityState: return (r = byZip(a, b)) != 0 ? r : byCityState(a, b);
+    case OrderKeyZip: return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
+    case OrderKeyCityState: return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
+    case OrderCityStateZip: return (r = byCityState(a, b)) != 0 ? r : byZip(a, b);
+    case OrderCityStateKey: return (r = byCityState(a, b)) != 0 ? r : byKey(a, b);
+    case OrderZipKeyCityState:
+      if ((r = byZip(a, b)) != 0) return r;
+      return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
+    case OrderZipCityStateKey:
+      if ((r = byZip(a, b)) != 0) return r;
+      return (r = byCityState(a, b)) != 0 ? r : byKey(a, b);
+    case OrderKeyZipCityState:
+      if ((r = byKey(a, b)) != 0) return r;
+      return (r = byZip(a, b)) != 0 ? r : byCityState(a, b);
+    case OrderKeyCityStateZip:
+      if ((r = byKey(a, b)) != 0) return r;
+      return (r = byCityState(a, b)) != 0 ? r : byZip(a, b);
+    case OrderCityStateZipKey:
+      if ((r = byCityState(a, b)) != 0) return r;
+      return (r = byZip(a, b)) != 0 ? r : byKey(a, b);
+    case OrderCityStateKeyZip:
+      if ((r = byCityState(a, b)) != 0) return r;
+      return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
+    default: return 0;
+  }
+}
 
 }  // namespace qvx::internal
 

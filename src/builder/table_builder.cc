@@ -29,6 +29,15 @@ std::unique_ptr<std::uint8_t[]> allocateZeroed(std::uint64_t bytes) {
       new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)]());
 }
 
+// The sort routine with a final comparator, whose calls the compiler inlines.
+template <typename Comparator>
+void sortTable(std::uint8_t* records, std::uint32_t count, std::uint32_t width,
+               const Comparator& comparator) {
+  sortRecordsBy(records, count, width, [&comparator](const std::uint8_t* a, const std::uint8_t* b) {
+    return comparator.compare(a, b);
+  });
+}
+
 }  // namespace
 
 void TableBuilder::attach(RecordArray& array) {
@@ -67,17 +76,17 @@ int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
   if (poll()) return 0;
 
   this->progress(kSortingStates, 0);
-  sortRecords(stateRecords_.get(), s_, kStateRecordSize, StateRecordComparator());
+  sortTable(stateRecords_.get(), s_, kStateRecordSize, StateRecordComparator());
   if (poll() || !linkCities()) return 0;
   if (poll()) return 0;
 
   this->progress(kSortingCities, 0);
-  sortRecords(cityRecords_.get(), c_, kCityRecordSize, CityRecordComparator());
+  sortTable(cityRecords_.get(), c_, kCityRecordSize, CityRecordComparator());
   if (poll() || !linkZipRecords()) return 0;
   if (poll()) return 0;
 
   this->progress(kSortingZips, 0);
-  sortRecords(zipRecords_.get(), n_, kZipRecordSize, ZipRecordComparator());
+  sortTable(zipRecords_.get(), n_, kZipRecordSize, ZipRecordComparator());
   if (poll()) return 0;
 
   return write(stream, header) ? 1 : 0;

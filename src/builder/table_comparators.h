@@ -12,21 +12,21 @@
 
 namespace qvx::internal {
 
-class StateRecordComparator : public RecordComparator {
+class StateRecordComparator final : public RecordComparator {
  public:
   std::int32_t compare(const std::uint8_t* a, const std::uint8_t* b) const override {
     return std::memcmp(a + kStateRecordCode, b + kStateRecordCode, 2);
   }
 };
 
-class CityRecordComparator : public RecordComparator {
+class CityRecordComparator final : public RecordComparator {
  public:
   std::int32_t compare(const std::uint8_t* a, const std::uint8_t* b) const override {
     return std::memcmp(a + kCityRecordKey, b + kCityRecordKey, kCityKeyEntrySize);
   }
 };
 
-class ZipRecordComparator : public RecordComparator {
+class ZipRecordComparator final : public RecordComparator {
  public:
   std::int32_t compare(const std::uint8_t* a, const std::uint8_t* b) const override {
     const std::uint32_t x = decodeFixed32(a + kZipRecordZip);

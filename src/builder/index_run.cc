@@ -1,0 +1,250 @@
+#include "builder/index_run.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boundary/failure.h"
+#include "builder/normalise_name.h"
+#include "builder/progress.h"
+#include "builder/record_array.h"
+#include "builder/source_record.h"
+#include "builder/state_code_converter.h"
+#include "builder/stored_records.h"
+#include "builder/table_builder.h"
+#include "builder/zip_key_converter.h"
+#include "codec/codec_settings.h"
+#include "codec/codec_trainer.h"
+#include "codec/name_codec.h"
+#include "storage/index_header.h"
+
+namespace qvx::internal {
+namespace {
+
+constexpr const char* kScanning = "Scanning data";
+constexpr const char* kLoading = "Loading data";
+
+// A name in the target's directory that no other run of this process or of
+// another process uses at the same time.
+std::string temporaryPathFor(const char* path) {
+  static std::atomic<std::uint32_t> counter{0};
+  return std::string(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter.fetch_add(1));
+}
+
+// The streams and the temporary file of a run. Whatever way the run ends,
+// open streams are closed without further writes and, unless the file was
+// moved onto its path, the temporary file is removed.
+class RunFiles {
+ public:
+  RunFiles(StreamOpener& opener, const char* path)
+      : opener_(opener), temporaryPath_(temporaryPathFor(path)) {}
+  RunFiles(const RunFiles&) = delete;
+  RunFiles& operator=(const RunFiles&) = delete;
+  ~RunFiles() {
+    if (reader) reader->abort();
+    if (writer) writer->abort();
+    if (created_ && !committed_) opener_.remove(temporaryPath_.c_str());
+  }
+
+  void openWriter() {
+    created_ = true;  // a failed open may still have created the file
+    writer = opener_.openForWriting(temporaryPath_.c_str());
+  }
+  void openReader() { reader = opener_.openForReading(temporaryPath_.c_str()); }
+  // Closes the writer and moves the finished file onto path.
+  void commit(const char* path) {
+    writer->flush();
+    std::unique_ptr<Stream> finished = std::move(writer);
+    finished->close();
+    opener_.replace(temporaryPath_.c_str(), path);
+    committed_ = true;
+  }
+
+  std::unique_ptr<Stream> writer;
+  std::unique_ptr<Stream> reader;
+
+ private:
+  StreamOpener& opener_;
+  const std::string temporaryPath_;
+  bool created_ = false;
+  bool committed_ = false;
+};
+
+// The run's own progress record: one text per pass, the fraction of records
+// handled so far.
+class PassProgress {
+ public:
+  PassProgress(ProgressSink* sink, DataSource& source) : sink_(sink), source_(source) {}
+  void start(const char* text) {
+    info_.text = text;
+    info_.fraction = 0.0f;
+    report(sink_, info_);
+  }
+  void advance(std::uint32_t handled) {
+    if (sink_ == nullptr) return;
+    const std::uint32_t total = source_.RecordCount();  // asked anew each time
+    info_.fraction = total == 0 ? 0.0f : static_cast<float>(static_cast<double>(handled) / total);
+    report(sink_, info_);
+  }
+
+ private:
+  ProgressSink* sink_;
+  DataSource& source_;
+  ProgressInfo info_ = {nullptr, 0.0f};
+};
+
+void requireText(const char* text) {
+  if (text == nullptr) throw UserError();
+}
+
+std::string upperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The two bytes NormaliseCode reads, taken from a text without reading past
+// its terminator: an empty or one-character text is padded with zeros.
+void codeBytes(const char* text, char out[2]) {
+  out[0] = text[0];
+  out[1] = text[0] != '\0' ? text[1] : '\0';
+}
+
+// City names that normalise to nothing would give keys that expand to no
+// city, so their records are refused.
+std::string normalisedCity(const char* city) {
+  std::string name = NormaliseName(city);
+  if (name.empty()) throw UserError();
+  return name;
+}
+
+}  // namespace
+
+std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataDate& date,
+                           const char* path, CancelFlag* cancel, ProgressSink* progress) {
+  // 1. Counting.
+  const std::uint32_t n = source.RecordCount();
+  if (n == 0) return CreateNoRecords;
+  if (n > kMaxTableRecords) throw UserError();
+
+  // 2. The run's objects.
+  CodecTrainer trainer(kIndexCodecSettings);
+  NameCodec codec;
+  IndexHeader header;
+  RecordArray array;
+  TableBuilder builder;
+  const StateCodeConverter states;
+  const ZipKeyConverter zips;
+  PassProgress passProgress(progress, source);
+  RunFiles files(opener, path);
+
+  // 3 to 7. Scanning: train the codec on every key text.
+  if (isCancelled(cancel)) return CreateCancelled;
+  passProgress.start(kScanning);
+  trainer.start();
+  {
+    std::uint32_t i = 0;
+    const char* cityState = nullptr;
+    const char* city = nullptr;
+    const char* zip5 = nullptr;
+    while (source.ScanNext(&cityState, &city, &zip5) != 0) {
+      if (i == n) throw UserError();  // more records than RecordCount
+      requireText(cityState);
+      requireText(city);
+      trainer.addKey(upperCased(normalisedCity(city) + NormaliseName(cityState)).c_str());
+      ++i;
+      if (isCancelled(cancel)) {
+        trainer.finish();
+        return CreateCancelled;
+      }
+      passProgress.advance(i);
+    }
+    if (i != n) throw UserError();  // fewer records than RecordCount
+  }
+  // finish reports with -1 the one failure it catches: memory running out.
+  if (trainer.finish() < 0) throw MemoryError();
+
+  // 8. The model, written after a header that only reserves its place, then
+  // the header again with the codec block that storeModel filled.
+  files.openWriter();
+  Stream& writer = *files.writer;
+  writer.seekAbsolute(0);
+  header.writeTo(writer);
+  writer.flush();
+  trainer.storeModel(writer, header.codec);
+  writer.flush();
+  const std::uint32_t tablesStart = writer.tell();
+  writer.seekAbsolute(0);
+  header.writeTo(writer);
+  writer.flush();
+
+  // 9. The model read back from the file, so keys are coded as readers will
+  // decode them.
+  files.openReader();
+  files.reader->seekAbsolute(0);
+  header.readFrom(*files.reader);
+  codec.loadModel(header.codec, *files.reader);
+  files.reader->close();
+  files.reader.reset();
+
+  // 10 to 13. Loading: one SourceRecord per source record.
+  if (isCancelled(cancel)) return CreateCancelled;
+  passProgress.start(kLoading);
+  const std::uint32_t m = source.RecordCount();
+  if (m != n) throw UserError();
+  array.init(m);
+  {
+    std::vector<bool> zipSeen(kMaxZip + 1, false);
+    std::uint8_t record[kSourceRecordSize] = {};
+    std::uint32_t i = 0;
+    const char* zipState = nullptr;
+    const char* cityState = nullptr;
+    const char* city = nullptr;
+    const char* zip5 = nullptr;
+    while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
+      if (i == m) throw UserError();  // more records than RecordCount
+      requireText(zipState);
+      requireText(cityState);
+      requireText(city);
+      requireText(zip5);
+      char code[2];
+      codeBytes(zipState, code);
+      states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
+      codeBytes(cityState, code);
+      states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
+      if (codec.compressKey(normalisedCity(city).c_str(), cityState, recordKey(record)) == 0) {
+        throw UserError();  // the coded key would not fit its 22 bytes
+      }
+      std::uint32_t zip = 0;
+      zips.Parse(zip5, zip);
+      if (zip > kMaxZip || zipSeen[zip]) throw UserError();
+      zipSeen[zip] = true;
+      setRecordZip(record, zip);
+      array.set(i, record);
+      ++i;
+      if (isCancelled(cancel)) return CreateCancelled;
+      passProgress.advance(i);
+    }
+    if (i != m) throw UserError();  // fewer records than RecordCount
+  }
+
+  // 14. The tables.
+  writer.seekAbsolute(tablesStart);
+  builder.attach(array);
+  if (builder.build(writer, header, cancel, progress) == 0) return CreateCancelled;
+
+  // 15. The final header; only now does the file take its name.
+  writer.seekAbsolute(0);
+  header.setDataDate(date);
+  header.writeTo(writer);
+  files.commit(path);
+  return CreateOk;
+}
+
+}  // namespace qvx::internal
