@@ -8,6 +8,7 @@
 #include "boundary/converter.h"
 #include "boundary/failure.h"
 #include "boundary/failure_mapper.h"
+#include "boundary/index_creator.h"
 #include "boundary/path_check.h"
 #include "boundary/translate_failure.h"
 #include "qvxconv.h"
@@ -33,7 +34,17 @@ extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char* path, qvx::Conve
   return qvx::ResultOk;
 }
 
-// Placeholder until the index creator is wired in.
-extern "C" QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator**) {
-  return qvx::ResultNotSupported;
+extern "C" QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator** out) {
+  FailureMapper mapper;
+  if (out == nullptr) return qvx::ResultUserError;
+  qvx::IndexCreator* creator = nullptr;
+  const std::int32_t code = translateFailures(
+      [&]() -> std::int32_t {
+        creator = new (std::nothrow) qvx::internal::IndexCreator();
+        if (creator == nullptr) throw qvx::internal::MemoryError();
+        return qvx::ResultOk;
+      },
+      [&](FailureKind kind) { return mapper.CodeOf(kind); });
+  if (code == qvx::ResultOk) *out = creator;
+  return code;
 }

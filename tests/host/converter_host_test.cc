@@ -1,0 +1,114 @@
+// A host program's view: it includes only qvxconv.h and links only the
+// shared library, builds a small index through OpenQVXIDXCreator and asks
+// the converter every kind of question.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qvxconv.h"
+
+namespace {
+
+struct Row {
+  const char* zip;
+  const char* city;
+  const char* state;
+};
+
+const Row kRows[] = {
+    {"02108", "Boston", "MA"}, {"02109", "Boston", "MA"},  {"03301", "Concord", "NH"},
+    {"01742", "Concord", "MA"}, {"05401", "Burlington", "VT"},
+};
+
+class Rows final : public qvx::DataSource {
+ public:
+  std::uint32_t RecordCount() override { return std::size(kRows); }
+  int ScanNext(const char** cityState, const char** city, const char** zip5) override {
+    if (scanned_ == std::size(kRows)) return 0;
+    const Row& r = kRows[scanned_++];
+    *cityState = r.state;
+    *city = r.city;
+    *zip5 = r.zip;
+    return 1;
+  }
+  int LoadNext(const char** zipState, const char** cityState, const char** city,
+               const char** zip5) override {
+    if (loaded_ == std::size(kRows)) return 0;
+    const Row& r = kRows[loaded_++];
+    *zipState = r.state;
+    *cityState = r.state;
+    *city = r.city;
+    *zip5 = r.zip;
+    return 1;
+  }
+
+ private:
+  std::size_t scanned_ = 0;
+  std::size_t loaded_ = 0;
+};
+
+std::vector<std::string> walk(qvx::ResultCursor* cursor) {
+  std::vector<std::string> out;
+  cursor->MoveFirst();
+  for (const char* text; cursor->Next(&text);) out.emplace_back(text);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
+  const std::string path = "/tmp/qvx-host-" + std::to_string(::getpid()) + ".qvx";
+  qvx::IndexCreator* creator = nullptr;
+  ASSERT_EQ(OpenQVXIDXCreator(&creator), qvx::ResultOk);
+  Rows rows;
+  const qvx::DataDate date = {2, 1, 2024};
+  const std::int32_t built = creator->CreateIndex(&rows, &date, path.c_str(), nullptr, nullptr);
+  delete creator;
+  ASSERT_EQ(built, qvx::CreateOk);
+
+  qvx::Converter* converter = nullptr;
+  ASSERT_EQ(OpenQVXConverter(path.c_str(), &converter), qvx::ResultOk);
+  qvx::ResultCursor* cursor = nullptr;
+  const char* text = nullptr;
+
+  ASSERT_EQ(converter->ZipCodesOfCity("boston", "ma", &cursor), qvx::ResultOk);
+  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"02108", "02109"}));
+  ASSERT_EQ(converter->ZipCodesOfState("MA", &cursor), qvx::ResultOk);
+  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"01742", "02108", "02109"}));
+  ASSERT_EQ(converter->CitiesOfState("MA", &cursor), qvx::ResultOk);
+  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"BOSTON", "CONCORD"}));
+  ASSERT_EQ(converter->StatesOfCity("Concord", &cursor), qvx::ResultOk);
+  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"MA", "NH"}));
+  ASSERT_EQ(converter->AllStates(&cursor), qvx::ResultOk);
+  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"MA", "NH", "VT"}));
+  ASSERT_EQ(converter->CityOfZipCode("05401", &text), qvx::ResultOk);
+  EXPECT_STREQ(text, "BURLINGTON");
+  ASSERT_EQ(converter->StateOfZipCode("3301", &text), qvx::ResultOk);
+  EXPECT_STREQ(text, "NH");
+  EXPECT_EQ(converter->CityOfZipCode("99999", &text), qvx::ResultCityOfZipNotFound);
+  EXPECT_EQ(converter->ZipCodesOfState("MAS", &cursor), qvx::ResultInvalidState);
+
+  const qvx::DataDate* stored = converter->GetDataDate();
+  EXPECT_EQ(stored->day, 2);
+  EXPECT_EQ(stored->month, 1);
+  EXPECT_EQ(stored->year, 2024);
+  const char* name = nullptr;
+  ASSERT_EQ(converter->GetStateNames()->NameOfCode("vt", &name), 1);
+  EXPECT_STREQ(name, "VERMONT");
+
+  delete converter;
+  std::remove(path.c_str());
+}
+
+TEST(ConverterHostTest, RefusedOpensLeaveTheVariableAlone) {
+  qvx::Converter* converter = reinterpret_cast<qvx::Converter*>(0x5EED);
+  EXPECT_EQ(OpenQVXConverter("/nonexistent/index.qvx", &converter), qvx::ResultFileError);
+  EXPECT_EQ(OpenQVXConverter(nullptr, &converter), qvx::ResultFileError);
+  EXPECT_EQ(converter, reinterpret_cast<qvx::Converter*>(0x5EED));
+}
+
+}  // namespace
