@@ -72,7 +72,8 @@ std::unique_ptr<BitStringMap> buildCodeTable(const BitStringTable& alphabet,
       alphabet.copyEntry(s, symbol.data(), &symbolLength);
       for (std::uint8_t& byte : code) byte = 0;
       for (std::uint32_t j = 0; j < path.length(); ++j) {
-        if (path.bit(j) != 0) code[j / 8] = static_cast<std::uint8_t>(code[j / 8] | (1u << (j % 8)));
+        if (path.bit(j) != 0)
+          code[j / 8] = static_cast<std::uint8_t>(code[j / 8] | (1u << (j % 8)));
       }
       table->insert(symbol.data(), symbolLength, code.data(), path.length());
     }

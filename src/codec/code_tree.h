@@ -91,10 +91,10 @@ class CodeTree {
   std::uint32_t decodeSymbol(BitStream& in, std::uint32_t& bitBudget);
 
  private:
-  std::uint32_t n_ = 0;                    // leaves; 0 while empty
-  std::vector<std::uint16_t> children_;    // 2 per internal node, each <= 2n - 2
-  std::vector<std::uint16_t> leafSymbols_; // 1 per leaf, each < n
-  std::uint32_t walk_ = 0;                 // internal node the walk stands on
+  std::uint32_t n_ = 0;                     // leaves; 0 while empty
+  std::vector<std::uint16_t> children_;     // 2 per internal node, each <= 2n - 2
+  std::vector<std::uint16_t> leafSymbols_;  // 1 per leaf, each < n
+  std::uint32_t walk_ = 0;                  // internal node the walk stands on
 };
 
 // ---- Inline body of the per-bit decoding walk ----

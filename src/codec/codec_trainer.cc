@@ -49,12 +49,12 @@ class TrainerState {
   CodecSettings blockSettings;
   // Settings that start and addKey follow.
   CodecSettings trainingSettings;
-  UintArray counts;               // counts.get(i): occurrences of alphabet entry i
-  SortedBitStringList alphabet;   // distinct 8-bit symbols, ascending
-  ByteBuffer previousKey;         // maxKeyLength + 1 bytes in repeatMode until finish
+  UintArray counts;                  // counts.get(i): occurrences of alphabet entry i
+  SortedBitStringList alphabet;      // distinct 8-bit symbols, ascending
+  ByteBuffer previousKey;            // maxKeyLength + 1 bytes in repeatMode until finish
   std::uint32_t previousLength = 0;  // bytes
-  bool previousKnown = false;     // previousKey holds the key counted last
-  bool keysSeen = false;          // addKey was called since start
+  bool previousKnown = false;        // previousKey holds the key counted last
+  bool keysSeen = false;             // addKey was called since start
 
  private:
   void countByte(std::uint8_t byte);

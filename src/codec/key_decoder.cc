@@ -22,14 +22,48 @@ void KeyDecoder::release() {
   previousLength_ = 0;
 }
 
-bool KeyDecoder::decode(std::uint8_t* text, std::uint32_t capacity, BitStream& in,
-                        std::uint32_t& bitBudget, std::uint32_t& length) {
-  assert(symbols_ != nullptr);
+namespace {
+
+// Bits and symbols from a BitStream, at most bitBudget bits of it.
+class StreamSource {
+ public:
+  StreamSource(BitStream& in, std::uint32_t& bitBudget, SymbolDecoder& symbols)
+      : in_(in), budget_(bitBudget), symbols_(symbols) {}
+  int readBit() {
+    if (budget_ == 0) return -1;
+    --budget_;
+    return static_cast<int>(in_.readBit());
+  }
+  std::int32_t readByte() { return symbols_.decodeByte(in_, budget_); }
+
+ private:
+  BitStream& in_;
+  std::uint32_t& budget_;
+  SymbolDecoder& symbols_;
+};
+
+// Bits and symbols from coded bytes in memory.
+class BytesSource {
+ public:
+  BytesSource(CodedBits& in, SymbolDecoder& symbols) : in_(in), symbols_(symbols) {}
+  int readBit() { return in_.readBit(); }
+  std::int32_t readByte() { return symbols_.decodeByte(in_); }
+
+ private:
+  CodedBits& in_;
+  SymbolDecoder& symbols_;
+};
+
+}  // namespace
+
+template <class Source>
+bool KeyDecoder::decodeFrom(Source& source, std::uint8_t* text, std::uint32_t capacity,
+                            std::uint32_t& length) {
   const bool repeat = settings_.repeatMode != 0;
   if (repeat) {
-    if (bitBudget == 0) return false;
-    --bitBudget;
-    if (in.readBit() != 0) {
+    const int bit = source.readBit();
+    if (bit < 0) return false;
+    if (bit != 0) {
       if (previousLength_ > capacity) return false;
       if (previousLength_ > 0) std::memcpy(text, previous_.data(), previousLength_);
       length = previousLength_;
@@ -41,7 +75,7 @@ bool KeyDecoder::decode(std::uint8_t* text, std::uint32_t capacity, BitStream& i
   const std::uint32_t limit = std::min(capacity, settings_.maxKeyLength);
   std::uint32_t count = 0;
   for (;;) {
-    const std::int32_t byte = symbols_->decodeByte(in, bitBudget);
+    const std::int32_t byte = source.readByte();
     if (byte == SymbolDecoder::kNoByte) return false;
     if (byte == 0) break;
     if (count == limit) return false;
@@ -54,6 +88,20 @@ bool KeyDecoder::decode(std::uint8_t* text, std::uint32_t capacity, BitStream& i
   }
   length = count;
   return true;
+}
+
+bool KeyDecoder::decode(std::uint8_t* text, std::uint32_t capacity, BitStream& in,
+                        std::uint32_t& bitBudget, std::uint32_t& length) {
+  assert(symbols_ != nullptr);
+  StreamSource source(in, bitBudget, *symbols_);
+  return decodeFrom(source, text, capacity, length);
+}
+
+bool KeyDecoder::decode(std::uint8_t* text, std::uint32_t capacity, CodedBits& in,
+                        std::uint32_t& length) {
+  assert(symbols_ != nullptr);
+  BytesSource source(in, *symbols_);
+  return decodeFrom(source, text, capacity, length);
 }
 
 }  // namespace qvx::internal

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "codec/codec_settings.h"
+#include "codec/coded_bits.h"
 #include "codec/symbol_decoder.h"
 #include "storage/bit_stream.h"
 
@@ -42,13 +43,23 @@ class KeyDecoder {
   // symbol, the text would be longer than capacity or maxKeyLength, or the
   // tree is damaged. The previous text changes only on success.
   // REQUIRES: prepare; in reads.
-  bool decode(std::uint8_t* text, std::uint32_t capacity, BitStream& in,
-              std::uint32_t& bitBudget, std::uint32_t& length);
+  bool decode(std::uint8_t* text, std::uint32_t capacity, BitStream& in, std::uint32_t& bitBudget,
+              std::uint32_t& length);
+  // The same from coded bytes in memory, through the symbol decoder's lookup
+  // table; the bits that in holds are the budget. Gives exactly what the
+  // BitStream form gives for the same bits.
+  bool decode(std::uint8_t* text, std::uint32_t capacity, CodedBits& in, std::uint32_t& length);
 
   const std::uint8_t* previousText() const { return previous_.data(); }
   std::uint32_t previousLength() const { return previousLength_; }
 
  private:
+  // The decoding steps shared by both forms of decode; Source yields bits
+  // and symbols (see key_decoder.cc).
+  template <class Source>
+  bool decodeFrom(Source& source, std::uint8_t* text, std::uint32_t capacity,
+                  std::uint32_t& length);
+
   std::vector<std::uint8_t> previous_;  // maxKeyLength + 1 bytes in repeatMode
   std::uint32_t previousLength_ = 0;    // bytes, <= maxKeyLength
   CodecSettings settings_;

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "storage/coding.h"
+
 namespace qvx::internal {
 
 void KeyEncoder::prepare(const CodecSettings& settings, const SymbolEncoder& symbols) {
@@ -21,14 +23,69 @@ void KeyEncoder::release() {
   previousLength_ = 0;
 }
 
+namespace {
+
+// Gathers short codes into whole words before they reach the BitStream, so a
+// key costs a few multi-bit writes instead of one per symbol. The bits, and
+// their order, are those of one write per code.
+class PendingBits {
+ public:
+  explicit PendingBits(BitStream& out) : out_(out) {}
+  PendingBits(const PendingBits&) = delete;
+  PendingBits& operator=(const PendingBits&) = delete;
+  ~PendingBits() { flush(); }
+
+  void append(const SymbolCode& code) {
+    if (code.length > SymbolCode::kPackedBits) {
+      flush();
+      out_.writeBits(code.bits, code.length);
+      return;
+    }
+    // count_ < 32 and code.length <= 32: the sum fits 64 bits.
+    acc_ |= static_cast<std::uint64_t>(code.packed) << count_;
+    count_ += code.length;
+    if (count_ >= 32) {
+      write(static_cast<std::uint32_t>(acc_), 32);
+      acc_ >>= 32;
+      count_ -= 32;
+    }
+  }
+  void flush() {
+    if (count_ > 0) write(static_cast<std::uint32_t>(acc_), count_);
+    acc_ = 0;
+    count_ = 0;
+  }
+
+ private:
+  void write(std::uint32_t bits, std::uint32_t count) {
+    std::uint8_t bytes[4];
+    encodeFixed32(bytes, bits);
+    out_.writeBits(bytes, count);
+  }
+
+  BitStream& out_;
+  std::uint64_t acc_ = 0;    // pending bits, the first in bit 0
+  std::uint32_t count_ = 0;  // below 32 between appends
+};
+
+}  // namespace
+
 bool KeyEncoder::encodeSymbols(const std::uint8_t* text, std::uint32_t length, BitStream& out,
                                std::uint32_t bitLimit, std::uint32_t& bitsWritten) const {
-  for (std::uint32_t i = 0; i < length; ++i) {
-    const SymbolCode& code = symbols_->codeOf(text[i]);
+  return encodeBytes(text, length, false, out, bitLimit, bitsWritten);
+}
+
+bool KeyEncoder::encodeBytes(const std::uint8_t* text, std::uint32_t length, bool endSymbol,
+                             BitStream& out, std::uint32_t bitLimit,
+                             std::uint32_t& bitsWritten) const {
+  PendingBits pending(out);
+  const std::uint32_t symbols = endSymbol ? length + 1 : length;
+  for (std::uint32_t i = 0; i < symbols; ++i) {
+    const SymbolCode& code = symbols_->codeOf(i < length ? text[i] : 0);
     // Checked before writing, so a coder's work buffer never fills up, however
     // long the text or its codes.
     if (code.length > bitLimit - bitsWritten) return false;
-    if (code.length > 0) out.writeBits(code.bits, code.length);
+    pending.append(code);
     bitsWritten += code.length;
   }
   return true;
@@ -53,9 +110,7 @@ bool KeyEncoder::encode(const std::uint8_t* text, std::uint32_t length, BitStrea
     previous_[length] = 0;
     previousLength_ = length;
   }
-  if (!encodeSymbols(text, length, out, bitLimit, bitsWritten)) return false;
-  const std::uint8_t end = 0;
-  return encodeSymbols(&end, 1, out, bitLimit, bitsWritten);
+  return encodeBytes(text, length, true, out, bitLimit, bitsWritten);
 }
 
 }  // namespace qvx::internal

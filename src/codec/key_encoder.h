@@ -59,6 +59,10 @@ class KeyEncoder {
   std::uint32_t previousLength() const { return previousLength_; }
 
  private:
+  // The codes of text's bytes, then of the end symbol when endSymbol is set.
+  bool encodeBytes(const std::uint8_t* text, std::uint32_t length, bool endSymbol, BitStream& out,
+                   std::uint32_t bitLimit, std::uint32_t& bitsWritten) const;
+
   CodecSettings settings_;
   const SymbolEncoder* symbols_ = nullptr;  // not owned
   std::vector<std::uint8_t> previous_;      // maxKeyLength + 1 bytes in repeatMode

@@ -72,8 +72,7 @@ int NameCodec::compressKey(const char* city, const char* state, std::uint8_t out
   return 1;
 }
 
-int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut,
-                         char* stateOut) {
+int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut, char* stateOut) {
   if (!engine_->hasModel()) return 0;
   std::uint8_t text[kExpandedTextSize];
   std::uint32_t length = 0;

@@ -1,5 +1,7 @@
 #include "codec/symbol_decoder.h"
 
+#include <algorithm>
+
 #include "boundary/failure.h"
 
 namespace qvx::internal {
@@ -20,6 +22,53 @@ void SymbolDecoder::bind(CodeTree& tree, const BitStringTable* symbolTable) {
   }
   tree_ = &tree;
   tree_->resetWalk();
+  buildSteps();
+}
+
+void SymbolDecoder::buildSteps() {
+  const std::uint32_t n = tree_->symbolCount();
+  const std::uint32_t internal = n - 1;
+  // The reference walk gives up after n steps; so do the table's walks.
+  const std::uint32_t depth = std::min(kFastBits, n);
+  for (std::uint32_t bits = 0; bits < (1u << kFastBits); ++bits) {
+    Step& step = fast_[bits];
+    if (internal == 0) {
+      // One symbol: its code is empty and no bit is read.
+      step = {bytes_[tree_->leafSymbol(0)], 0, kLeaf};
+      continue;
+    }
+    std::uint32_t node = 0;
+    step = {0, 0, kFail};
+    for (std::uint32_t d = 0; d < depth; ++d) {
+      const std::uint32_t child = tree_->childOf(node, (bits >> d) & 1u);
+      if (child >= internal) {
+        step = {bytes_[tree_->leafSymbol(child - internal)], static_cast<std::uint8_t>(d + 1),
+                kLeaf};
+        break;
+      }
+      node = child;
+    }
+    if (step.kind != kLeaf && depth < n) {
+      step = {static_cast<std::uint16_t>(node), static_cast<std::uint8_t>(depth), kInternal};
+    }
+  }
+}
+
+std::int32_t SymbolDecoder::decodeLongCode(CodedBits& in, Step step) {
+  // No leaf within the first kFastBits steps: a walk that needs them all.
+  if (step.length > in.remaining()) return kNoByte;
+  in.skip(step.length);
+  const std::uint32_t n = tree_->symbolCount();
+  const std::uint32_t internal = n - 1;
+  std::uint32_t node = step.value;
+  for (std::uint32_t d = step.length; d < n; ++d) {
+    const int bit = in.readBit();
+    if (bit < 0) return kNoByte;
+    const std::uint32_t child = tree_->childOf(node, static_cast<std::uint32_t>(bit));
+    if (child >= internal) return bytes_[tree_->leafSymbol(child - internal)];
+    node = child;
+  }
+  return kNoByte;
 }
 
 }  // namespace qvx::internal

@@ -1,6 +1,15 @@
 // SymbolDecoder: reads the code of one symbol by walking the code tree, and
 // maps the symbol index it reaches to its byte.
 //
+// Two ways to read, with the same results bit for bit:
+// - from a BitStream, one tree step per bit (the reference walk);
+// - from CodedBits, through a table built at bind time that takes the first
+//   kFastBits steps of a walk from the root at once: a code of at most that
+//   many bits is one table access, a longer one goes on bit by bit from the
+//   node the table reached.
+// Both end a walk on a damaged tree after n steps (see CodeTree::decodeSymbol)
+// and fail rather than read a bit that is not there.
+//
 // The tree must stay unchanged and alive while the decoder is bound. One user
 // at a time.
 #ifndef QVX_CODEC_SYMBOL_DECODER_H
@@ -9,6 +18,7 @@
 #include <cstdint>
 
 #include "codec/code_tree.h"
+#include "codec/coded_bits.h"
 #include "storage/bit_stream.h"
 #include "storage/bit_string_table.h"
 
@@ -18,6 +28,8 @@ class SymbolDecoder {
  public:
   // What decodeByte returns when no symbol could be read.
   static constexpr std::int32_t kNoByte = -1;
+  // Tree steps the lookup table takes at once.
+  static constexpr std::uint32_t kFastBits = 10;
 
   SymbolDecoder() = default;
   SymbolDecoder(const SymbolDecoder&) = delete;
@@ -41,11 +53,36 @@ class SymbolDecoder {
     const std::uint32_t index = tree_->decodeSymbol(in, bitBudget);
     return index == CodeTree::kNoSymbol ? kNoByte : bytes_[index];
   }
+  // The byte of the next symbol read from in, or kNoByte when its code needs
+  // bits in does not have or the tree is damaged. Consumes the code's bits.
+  std::int32_t decodeByte(CodedBits& in) {
+    const Step step = fast_[in.peek(kFastBits)];
+    if (step.kind == kLeaf) {
+      if (step.length > in.remaining()) return kNoByte;
+      in.skip(step.length);
+      return step.value;
+    }
+    if (step.kind == kFail) return kNoByte;
+    return decodeLongCode(in, step);
+  }
 
  private:
+  enum Kind : std::uint8_t { kLeaf, kInternal, kFail };
+  // The first kFastBits (or fewer) steps of a walk from the root.
+  struct Step {
+    std::uint16_t value;  // kLeaf: the byte; kInternal: the node reached
+    std::uint8_t length;  // bits the steps take
+    Kind kind;            // kFail: a damaged tree's walk that can only fail
+  };
+
+  void buildSteps();
+  std::int32_t decodeLongCode(CodedBits& in, Step step);
+
   CodeTree* tree_ = nullptr;  // not owned
   // Byte of every symbol index the tree can yield (indices are < n <= 256).
   std::uint8_t bytes_[CodeTree::kMaxSymbols] = {};
+  // By the next kFastBits bits, the next bit in bit 0.
+  Step fast_[1u << kFastBits] = {};
 };
 
 }  // namespace qvx::internal

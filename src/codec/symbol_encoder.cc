@@ -16,6 +16,11 @@ void SymbolEncoder::bind(const BitStringMap& codeTable, bool byteAlphabet) {
     }
     code.bits = values.entryData(index, &code.length);
     code.present = true;
+    if (code.length <= SymbolCode::kPackedBits) {
+      for (std::uint32_t j = 0; j < code.length; ++j) {
+        code.packed |= static_cast<std::uint32_t>((code.bits[j / 8] >> (j % 8)) & 1u) << j;
+      }
+    }
   }
 }
 

@@ -20,8 +20,12 @@ namespace qvx::internal {
 
 // The code of one byte value: bits in the code table's storage.
 struct SymbolCode {
+  // Codes up to this long are also held in packed.
+  static constexpr std::uint32_t kPackedBits = 32;
+
   const std::uint8_t* bits = nullptr;  // ceil(length / 8) bytes; null when absent
   std::uint32_t length = 0;            // in bits; 0 when absent or the empty code
+  std::uint32_t packed = 0;            // length <= kPackedBits: bit j of the code in bit j
   bool present = false;                // the byte is in the alphabet
 };
 
@@ -36,15 +40,8 @@ class SymbolEncoder {
   // it, the value of the key equal to the 8-bit symbol b.
   void bind(const BitStringMap& codeTable, bool byteAlphabet);
 
+  // The code of byte; an absent one has length 0 and writes nothing.
   const SymbolCode& codeOf(std::uint8_t byte) const { return codes_[byte]; }
-
-  // Writes the code of byte (nothing when it has none). Returns true when the
-  // byte is in the alphabet.
-  bool encodeByte(std::uint8_t byte, BitStream& out) const {
-    const SymbolCode& code = codes_[byte];
-    if (code.length > 0) out.writeBits(code.bits, code.length);
-    return code.present;
-  }
 
  private:
   SymbolCode codes_[256];

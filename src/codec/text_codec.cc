@@ -28,8 +28,6 @@ void TextCodec::loadModel(const CodecDescriptor& block, Stream& stream) {
   decoder_.prepare(model->settings, symbolDecoder_);
   encodeWords_.allocate(kWorkWords);
   encodeBits_.attach(encodeWords_);
-  decodeWords_.allocate(kWorkWords);
-  decodeBits_.attach(decodeWords_);
   keyText_.reset(new std::uint8_t[static_cast<std::size_t>(model->settings.maxKeyLength) + 1]);
   model_ = std::move(model);
 }
@@ -54,9 +52,8 @@ std::uint32_t TextCodec::takeWords(std::uint32_t* words) {
   return count;
 }
 
-bool TextCodec::compressText(const std::uint8_t* text, std::uint32_t length,
-                             std::uint32_t bitLimit, std::uint32_t* words,
-                             std::uint32_t& wordCount) {
+bool TextCodec::compressText(const std::uint8_t* text, std::uint32_t length, std::uint32_t bitLimit,
+                             std::uint32_t* words, std::uint32_t& wordCount) {
   assert(hasModel() && bitLimit <= kMaxBitLimit);
   if (!encoderOpen_) openEncoderSide();
   encodeWords_.setPosition(0);
@@ -90,26 +87,15 @@ bool TextCodec::compressPrefix(const std::uint8_t* text, std::uint32_t length,
   return true;
 }
 
-bool TextCodec::expandBytes(const std::uint8_t* coded, std::uint32_t byteCount,
-                            std::uint8_t* text, std::uint32_t capacity, std::uint32_t& length) {
-  assert(hasModel() && byteCount <= 4 * kWorkWords && capacity >= 1);
+bool TextCodec::expandBytes(const std::uint8_t* coded, std::uint32_t byteCount, std::uint8_t* text,
+                            std::uint32_t capacity, std::uint32_t& length) {
+  assert(hasModel() && byteCount <= CodedBits::kMaxBytes && capacity >= 1);
   if (!decoderOpen_) openDecoderSide();
-  // The coded bytes as little-endian words, the last completed with zeros.
-  std::uint32_t* items = decodeWords_.items();
-  const std::uint32_t whole = byteCount / 4;
-  for (std::uint32_t i = 0; i < whole; ++i) items[i] = decodeFixed32(coded + 4 * i);
-  const std::uint32_t tail = byteCount % 4;
-  if (tail != 0) {
-    std::uint8_t last[4] = {0, 0, 0, 0};
-    std::memcpy(last, coded + 4 * whole, tail);
-    items[whole] = decodeFixed32(last);
-  }
-  decodeWords_.setPosition(0);
-  decodeBits_.reset();
-  // The budget keeps every read inside the given bytes.
-  std::uint32_t budget = 8 * byteCount;
+  // The reader holds exactly the given bytes: a code that runs past them
+  // fails instead of reading on.
+  CodedBits bits(coded, byteCount);
   std::uint32_t count = 0;
-  if (!decoder_.decode(text, capacity - 1, decodeBits_, budget, count)) return false;
+  if (!decoder_.decode(text, capacity - 1, bits, count)) return false;
   text[count] = 0;
   length = count;
   return true;

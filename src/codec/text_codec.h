@@ -10,8 +10,10 @@
 // - the decoder's previous text survives from one expandBytes to the next
 //   while no compressing call comes between them: a coded text whose repeat
 //   bit is 1 expands to the text decoded last.
-// Both sides' buffers are allocated once, when the model is loaded, so a call
-// allocates nothing, a switch of side included.
+// Compressing writes through a BitStream over a 64-word PassiveWordBuffer in
+// memory; expanding reads the coded bytes in place (CodedBits). Every buffer
+// is allocated once, when the model is loaded, so a call allocates nothing, a
+// switch of side included.
 //
 // One user at a time; every call changes the state.
 #ifndef QVX_CODEC_TEXT_CODEC_H
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "codec/coded_bits.h"
 #include "codec/key_decoder.h"
 #include "codec/key_encoder.h"
 #include "codec/model_sections.h"
@@ -72,11 +75,10 @@ class TextCodec {
 
   // Decodes one text from the first byteCount bytes of coded into text
   // (capacity bytes) and puts a zero byte after it. Never reads beyond
-  // byteCount bytes. Returns true with length (bytes, below capacity) set,
-  // or false when the bytes end before the end symbol, the text would not
-  // leave room for the zero byte or is longer than maxKeyLength, or the model
-  // is damaged; text is then unspecified. REQUIRES: hasModel(); byteCount <=
-  // 4 * kWorkWords; capacity >= 1.
+  // byteCount bytes; reads them through the decoder's lookup table. Returns true with length
+  // (bytes, below capacity) set, or false when the bytes end before the end symbol, the text would
+  // not leave room for the zero byte or is longer than maxKeyLength, or the model is damaged; text
+  // is then unspecified. REQUIRES: hasModel(); byteCount <= CodedBits::kMaxBytes; capacity >= 1.
   bool expandBytes(const std::uint8_t* coded, std::uint32_t byteCount, std::uint8_t* text,
                    std::uint32_t capacity, std::uint32_t& length);
 
@@ -98,8 +100,6 @@ class TextCodec {
   KeyDecoder decoder_;
   PassiveWordBuffer encodeWords_{Direction::Write};
   BitStream encodeBits_{Direction::Write};
-  PassiveWordBuffer decodeWords_{Direction::Read};
-  BitStream decodeBits_{Direction::Read};
   // At most one side is open.
   bool encoderOpen_ = false;
   bool decoderOpen_ = false;

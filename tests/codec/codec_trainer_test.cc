@@ -80,16 +80,22 @@ TEST(CodecTrainer, StoresTheKnownSections) {
       {"AAAB and CCD",
        {"AAAB", "CCD"},
        {{'0', "00"}, {'A', "11"}, {'B', "100"}, {'C', "01"}, {'D', "101"}},
-       "", "", ""},
+       "",
+       "",
+       ""},
       {"AB, AB, C: the repeated key counts once",
        {"AB", "AB", "C"},
        {{'0', "11"}, {'A', "00"}, {'B', "01"}, {'C', "10"}},
-       "", "", ""},
+       "",
+       "",
+       ""},
       {"A, B, A counts A twice",
        {"A", "B", "A"},
        // counts 00:3, A:2, B:1: node 1 = (B, A), root = (end, node 1)
        {{'0', "0"}, {'A', "11"}, {'B', "10"}},
-       "", "", ""},
+       "",
+       "",
+       ""},
   };
   for (const SectionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,8 +128,8 @@ TEST(CodecTrainer, StoresTheKnownSections) {
 }
 
 TEST(CodecTrainer, SameKeysGiveIdenticalSections) {
-  const std::vector<std::string> keys = {"SAINT PAULMN", "NEW YORKNY", "NEW YORKNY", "AMESIA",
-                                         "ZZYZXCA", "SAINT PAULMN"};
+  const std::vector<std::string> keys = {"SAINT PAULMN", "NEW YORKNY", "NEW YORKNY",
+                                         "AMESIA",       "ZZYZXCA",    "SAINT PAULMN"};
   EXPECT_EQ(trainModel(keys).file, trainModel(keys).file);
   // start discards what an earlier list counted.
   CodecTrainer trainer(kIndexCodecSettings);
@@ -188,15 +194,13 @@ TEST(CodecTrainer, LongKeysAreCountedButNotRemembered) {
   const std::string heavy(300, 'B');
   EXPECT_EQ(codesOf(trainModel({longKey, longKey, heavy})),
             codesOf(trainModel({longKey, longKey, heavy}, noRepeat)));
-  EXPECT_NE(codesOf(trainModel({longKey, longKey, heavy})),
-            codesOf(trainModel({longKey, heavy})));
+  EXPECT_NE(codesOf(trainModel({longKey, longKey, heavy})), codesOf(trainModel({longKey, heavy})));
   // The key after a long key is compared with no key at all: B, long, B
   // counts B twice, not once as if the long key had never come.
   const std::string light(200, 'B');
   EXPECT_EQ(codesOf(trainModel({light, longKey, light})),
             codesOf(trainModel({light, longKey, light}, noRepeat)));
-  EXPECT_NE(codesOf(trainModel({light, longKey, light})),
-            codesOf(trainModel({light, longKey})));
+  EXPECT_NE(codesOf(trainModel({light, longKey, light})), codesOf(trainModel({light, longKey})));
 }
 
 TEST(CodecTrainer, RefusesSettingsNoLoaderAccepts) {

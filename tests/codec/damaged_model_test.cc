@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codec/name_codec.h"
+#include "codec_test_support.h"
 #include "storage/bit_stream.h"
 #include "storage/bit_string_list.h"
 #include "storage/word_buffer.h"
-#include "codec_test_support.h"
 
 namespace qvx::internal {
 namespace {
@@ -98,7 +98,9 @@ TEST_F(DamagedModel, OutOfRangeFieldsAreFormatErrors) {
       {"maxKeyLength 2^16", [&](StoredModel& m) { m.block.maxKeyLength = 0x10000; }},
       {"maxKeyLength 2^32 - 1", [&](StoredModel& m) { m.block.maxKeyLength = 0xFFFFFFFF; }},
       {"code table offset past the end",
-       [&](StoredModel& m) { m.block.codeTableOffset = static_cast<std::uint32_t>(m.file.size()); }},
+       [&](StoredModel& m) {
+         m.block.codeTableOffset = static_cast<std::uint32_t>(m.file.size());
+       }},
       {"code tree offset far away", [&](StoredModel& m) { m.block.codeTreeOffset = 0x7FFFFFF0; }},
       {"no symbol table", [&](StoredModel& m) { m.block.symbolTableOffset = kNoSection; }},
       {"code table read as a tree",
@@ -114,18 +116,18 @@ TEST_F(DamagedModel, OutOfRangeFieldsAreFormatErrors) {
 TEST_F(DamagedModel, TablesMustAgreeWithTheTree) {
   const StoredModel space = trainModel({});              // n = 2
   const StoredModel five = trainModel({"AAAB", "CCD"});  // n = 5
-  expectFormatError(assemble(space.codeTableSection(), good_.codeTreeSection(),
-                             good_.symbolTableSection()),
-                    "code table of 2 symbols, tree of 4");
-  expectFormatError(assemble(good_.codeTableSection(), good_.codeTreeSection(),
-                             five.symbolTableSection()),
-                    "symbol table of 5 symbols, tree of 4");
-  expectFormatError(assemble(good_.codeTableSection(), five.codeTreeSection(),
-                             good_.symbolTableSection()),
-                    "tree of 5 symbols, tables of 4");
+  expectFormatError(
+      assemble(space.codeTableSection(), good_.codeTreeSection(), good_.symbolTableSection()),
+      "code table of 2 symbols, tree of 4");
+  expectFormatError(
+      assemble(good_.codeTableSection(), good_.codeTreeSection(), five.symbolTableSection()),
+      "symbol table of 5 symbols, tree of 4");
+  expectFormatError(
+      assemble(good_.codeTableSection(), five.codeTreeSection(), good_.symbolTableSection()),
+      "tree of 5 symbols, tables of 4");
   // The parts of one model assembled again load.
-  const StoredModel same = assemble(good_.codeTableSection(), good_.codeTreeSection(),
-                                    good_.symbolTableSection());
+  const StoredModel same =
+      assemble(good_.codeTableSection(), good_.codeTreeSection(), good_.symbolTableSection());
   NameCodec codec;
   testing::VectorStream stream(same.file);
   EXPECT_NO_THROW(codec.loadModel(same.block, stream));

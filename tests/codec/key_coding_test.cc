@@ -62,8 +62,8 @@ class KeyCodingTest : public ::testing::Test {
   // Encodes text and returns the bits it took.
   std::uint32_t encode(const std::string& text) {
     std::uint32_t bits = 0;
-    EXPECT_TRUE(encoder_.encode(bytesOf(text), static_cast<std::uint32_t>(text.size()),
-                                writeBits_, kNoLimit, bits));
+    EXPECT_TRUE(encoder_.encode(bytesOf(text), static_cast<std::uint32_t>(text.size()), writeBits_,
+                                kNoLimit, bits));
     return bits;
   }
   void startReading(const Bytes& coded) {
@@ -101,13 +101,17 @@ struct CodingCase {
 
 TEST_F(KeyCodingTest, CodesKnownTexts) {
   const CodingCase cases[] = {
-      {nullptr, "AB", "2C 00 00 00", 7},      // 0 0 110 10
-      {nullptr, "CAB", "6E 01 00 00", 10},    // 0 111 0 110 10
-      {nullptr, "AAB", "58 00 00 00", 8},     // 0 0 0 110 10
-      {"AB", "", "02 00 00 00", 3},           // 0 10
-      {nullptr, "", "01 00 00 00", 1},        // equals the empty previous text
-      {nullptr, "AXB", "2C 00 00 00", 7},     // X is in no key: dropped
-      {nullptr, "\x01" "A\xff" "B", "2C 00 00 00", 7},
+      {nullptr, "AB", "2C 00 00 00", 7},    // 0 0 110 10
+      {nullptr, "CAB", "6E 01 00 00", 10},  // 0 111 0 110 10
+      {nullptr, "AAB", "58 00 00 00", 8},   // 0 0 0 110 10
+      {"AB", "", "02 00 00 00", 3},         // 0 10
+      {nullptr, "", "01 00 00 00", 1},      // equals the empty previous text
+      {nullptr, "AXB", "2C 00 00 00", 7},   // X is in no key: dropped
+      {nullptr,
+       "\x01"
+       "A\xff"
+       "B",
+       "2C 00 00 00", 7},
   };
   for (const CodingCase& c : cases) {
     SCOPED_TRACE(c.text);

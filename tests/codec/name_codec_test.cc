@@ -75,13 +75,10 @@ TEST_F(AabAcCodec, CodedKeysHaveTheKnownBytes) {
     const char* state;
     const char* coded;
   } cases[] = {
-      {"ab", "", "2C"},
-      {"A", "b", "2C"},
-      {"C", "AB", "6E 01"},
-      {"CA", "bx", "6E 01"},  // only two characters of the state count
-      {"AAB", "", "58"},
-      {"AXB", "", "2C"},  // X is in no training key: dropped
-      {"", "", "01"},     // the empty text equals the empty previous text
+      {"ab", "", "2C"},     {"A", "b", "2C"},
+      {"C", "AB", "6E 01"}, {"CA", "bx", "6E 01"},  // only two characters of the state count
+      {"AAB", "", "58"},    {"AXB", "", "2C"},      // X is in no training key: dropped
+      {"", "", "01"},                               // the empty text equals the empty previous text
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hexOf(compress(*codec_, c.city, c.state)), hexOf(keyOf(c.coded)))
@@ -110,8 +107,7 @@ TEST_F(AabAcCodec, KeyTextsLongerThanMaxKeyLengthAreRefused) {
   // X has no code, so these texts would code to a few bits; but a text of more
   // than 256 bytes cannot be held as a previous text.
   const std::string exactly(254, 'X');
-  EXPECT_EQ(hexOf(compress(*codec_, exactly.c_str(), "AB")),
-            hexOf(compress(*codec_, "AB", "")));
+  EXPECT_EQ(hexOf(compress(*codec_, exactly.c_str(), "AB")), hexOf(compress(*codec_, "AB", "")));
   const std::string over(255, 'X');
   compress(*codec_, over.c_str(), "AB", 0);
   const std::string huge(100000, 'X');
@@ -121,8 +117,10 @@ TEST_F(AabAcCodec, KeyTextsLongerThanMaxKeyLengthAreRefused) {
 
 TEST_F(AabAcCodec, ExpansionReadsNoFurtherThanTheCodedBytes) {
   // 176 bits: the repeat bit 0, 58 C's, then a lone 1 and no more bits.
-  EXPECT_EQ(expand(*codec_, keyOf("FE FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"))
-                .result, 0);
+  EXPECT_EQ(
+      expand(*codec_, keyOf("FE FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"))
+          .result,
+      0);
   // The repeat bit 0 and 175 A's: no end symbol.
   EXPECT_EQ(expand(*codec_, keyOf("")).result, 0);
   // The repeat bit, 173 A's and the end symbol 10 in bits 174 and 175: the
@@ -199,8 +197,10 @@ TEST_F(CityCodec, RepeatBitFollowsTheLastExpansionUntilACompression) {
     EXPECT_EQ(again.state, "NY");
   }
   // A failed expansion keeps the previous text.
-  EXPECT_EQ(expand(*codec_, keyOf("FE FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"))
-                .result, 0);
+  EXPECT_EQ(
+      expand(*codec_, keyOf("FE FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF"))
+          .result,
+      0);
   EXPECT_EQ(expand(*codec_, repeatBit).city, "NEW YORK");
 
   compress(*codec_, "AMES", "IA");

@@ -140,10 +140,11 @@ TEST_F(RealKeys, ModelFigures) {
     }
   }
   EXPECT_LE(longestBits, 160u);
-  std::printf("model of %zu records: alphabet %u symbols, longest code %u bits, "
-              "longest coded key %u bits (%u bytes) for %s; sections %zu bytes\n",
-              places_->size(), n, longestCode, longestBits, 4 * ((longestBits + 31) / 32),
-              longestKey.c_str(), model_->file.size() - kIndexHeaderSize);
+  std::printf(
+      "model of %zu records: alphabet %u symbols, longest code %u bits, "
+      "longest coded key %u bits (%u bytes) for %s; sections %zu bytes\n",
+      places_->size(), n, longestCode, longestBits, 4 * ((longestBits + 31) / 32),
+      longestKey.c_str(), model_->file.size() - kIndexHeaderSize);
   RecordProperty("alphabet", static_cast<int>(n));
   RecordProperty("longestCode", static_cast<int>(longestCode));
   RecordProperty("longestCodedKeyBits", static_cast<int>(longestBits));
