@@ -1,0 +1,25 @@
+// data_date.h: the date of an index's data, as the user writes it (YYYY-MM-DD).
+#ifndef QVX_TOOLS_DATA_DATE_H
+#define QVX_TOOLS_DATA_DATE_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qvxconv.h"
+
+namespace qvxtool {
+
+// The date that `text` names in the form YYYY-MM-DD, or nullopt when the text
+// has another form or names no day of the calendar (2023-02-29, 2024-13-01).
+std::optional<qvx::DataDate> parseDataDate(std::string_view text);
+
+// Today's date in the local time zone.
+qvx::DataDate today();
+
+// YYYY-MM-DD, with the fields as they are (a damaged file may hold 0 or 99).
+std::string formatDataDate(const qvx::DataDate& date);
+
+}  // namespace qvxtool
+
+#endif  // QVX_TOOLS_DATA_DATE_H

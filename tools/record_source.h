@@ -1,0 +1,35 @@
+// record_source.h: the library's DataSource over validated input records.
+#ifndef QVX_TOOLS_RECORD_SOURCE_H
+#define QVX_TOOLS_RECORD_SOURCE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "input_validation.h"
+#include "qvxconv.h"
+
+namespace qvxtool {
+
+// Delivers the records once to ScanNext and once to LoadNext, in the same
+// order. The texts handed out point into the records, which must outlive the
+// source and stay unchanged while a build runs.
+// REQUIRES: records.size() <= kMaxRecords.
+class RecordSource final : public qvx::DataSource {
+ public:
+  explicit RecordSource(const std::vector<InputRecord>& records);
+
+  std::uint32_t RecordCount() override;
+  int LoadNext(const char** zipState, const char** cityState, const char** city,
+               const char** zip5) override;
+  int ScanNext(const char** cityState, const char** city, const char** zip5) override;
+
+ private:
+  const std::vector<InputRecord>& records_;
+  std::size_t nextScan_ = 0;  // the pass cursors are independent of each other
+  std::size_t nextLoad_ = 0;
+};
+
+}  // namespace qvxtool
+
+#endif  // QVX_TOOLS_RECORD_SOURCE_H
