@@ -25,8 +25,7 @@ std::int32_t IndexCreator::CreateIndex(DataSource* source, const DataDate* date,
                                        CancelFlag* cancel, ProgressSink* progress) noexcept {
   if (source == nullptr || date == nullptr || path == nullptr) return CreateFailed;
   return translateFailures(
-      [&] { return runIndexBuild(opener_, *source, *date, path, cancel, progress); },
-      createCodeOf);
+      [&] { return runIndexBuild(opener_, *source, *date, path, cancel, progress); }, createCodeOf);
 }
 
 }  // namespace qvx::internal

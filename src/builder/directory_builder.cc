@@ -33,7 +33,8 @@ Directory buildCityKeyDirectory(const std::uint8_t* records, std::uint32_t count
   Directory directory;
   for (std::uint32_t i = 0; i < count; ++i) ++directory.count[records[i * kCityRecordSize]];
   for (std::uint32_t b = 1; b < kDirectoryEntries; ++b) {
-    directory.first[b] = static_cast<std::uint16_t>(directory.first[b - 1] + directory.count[b - 1]);
+    directory.first[b] =
+        static_cast<std::uint16_t>(directory.first[b - 1] + directory.count[b - 1]);
   }
   return directory;
 }

@@ -16,7 +16,9 @@
 namespace qvx::internal {
 
 // True when a flag is given and IsCancelled returns nonzero.
-inline bool isCancelled(CancelFlag* cancel) { return cancel != nullptr && cancel->IsCancelled() != 0; }
+inline bool isCancelled(CancelFlag* cancel) {
+  return cancel != nullptr && cancel->IsCancelled() != 0;
+}
 
 // Calls Report (info, 0) when a sink is given; its result is not used.
 inline void report(ProgressSink* progress, const ProgressInfo& info) {

@@ -85,16 +85,26 @@ inline std::int32_t compareSourceRecords(std::uint32_t order, const std::uint8_t
   using namespace source_record_detail;
   std::int32_t r = 0;
   switch (order) {
-    case OrderZip: return byZip(a, b);
-    case OrderKey: return byKey(a, b);
-    case OrderCityState: return byCityState(a, b);
-    case OrderZipState: return byZipState(a, b);
-    case OrderZipKey: return (r = byZip(a, b)) != 0 ? r : byKey(a, b);
-    case OrderZipCityState: return (r = byZip(a, b)) != 0 ? r : byCityState(a, b);
-    case OrderKeyZip: return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
-    case OrderKeyCityState: return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
-    case OrderCityStateZip: return (r = byCityState(a, b)) != 0 ? r : byZip(a, b);
-    case OrderCityStateKey: return (r = byCityState(a, b)) != 0 ? r : byKey(a, b);
+    case OrderZip:
+      return byZip(a, b);
+    case OrderKey:
+      return byKey(a, b);
+    case OrderCityState:
+      return byCityState(a, b);
+    case OrderZipState:
+      return byZipState(a, b);
+    case OrderZipKey:
+      return (r = byZip(a, b)) != 0 ? r : byKey(a, b);
+    case OrderZipCityState:
+      return (r = byZip(a, b)) != 0 ? r : byCityState(a, b);
+    case OrderKeyZip:
+      return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
+    case OrderKeyCityState:
+      return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
+    case OrderCityStateZip:
+      return (r = byCityState(a, b)) != 0 ? r : byZip(a, b);
+    case OrderCityStateKey:
+      return (r = byCityState(a, b)) != 0 ? r : byKey(a, b);
     case OrderZipKeyCityState:
       if ((r = byZip(a, b)) != 0) return r;
       return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
@@ -113,7 +123,8 @@ inline std::int32_t compareSourceRecords(std::uint32_t order, const std::uint8_t
     case OrderCityStateKeyZip:
       if ((r = byCityState(a, b)) != 0) return r;
       return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -71,11 +71,10 @@ constexpr const char* kStateNames[kStateCount] = {
 };
 
 constexpr const char* kStateCodes[kStateCount] = {
-    "AL", "AK", "AS", "AZ", "AR", "AA", "AE", "AP", "CA", "CO", "CT", "DE", "DC",
-    "FM", "FL", "GA", "GU", "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME",
-    "MH", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM",
-    "NY", "NC", "ND", "MP", "OH", "OK", "OR", "PW", "PA", "PR", "RI", "SC", "SD",
-    "TN", "TX", "UT", "VT", "VI", "VA", "WA", "WV", "WI", "WY",
+    "AL", "AK", "AS", "AZ", "AR", "AA", "AE", "AP", "CA", "CO", "CT", "DE", "DC", "FM", "FL", "GA",
+    "GU", "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MH", "MD", "MA", "MI", "MN", "MS",
+    "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "MP", "OH", "OK", "OR", "PW", "PA",
+    "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VI", "VA", "WA", "WV", "WI", "WY",
 };
 
 char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -111,9 +110,13 @@ const char* stateCodeAt(std::uint32_t index) {
   return kStateCodes[index];
 }
 
-bool IndexOfName(const char* text, std::uint32_t& index) { return indexIn(kStateNames, text, index); }
+bool IndexOfName(const char* text, std::uint32_t& index) {
+  return indexIn(kStateNames, text, index);
+}
 
-bool IndexOfCode(const char* text, std::uint32_t& index) { return indexIn(kStateCodes, text, index); }
+bool IndexOfCode(const char* text, std::uint32_t& index) {
+  return indexIn(kStateCodes, text, index);
+}
 
 bool CodeOfName(const char* text, const char*& code) {
   std::uint32_t index = 0;

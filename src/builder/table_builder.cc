@@ -25,8 +25,8 @@ constexpr const char* kSortingZips = "Sorting zipcodes names.";
 
 std::unique_ptr<std::uint8_t[]> allocateZeroed(std::uint64_t bytes) {
   if (bytes > SIZE_MAX) return nullptr;
-  return std::unique_ptr<std::uint8_t[]>(
-      new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)]());
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow)
+                                             std::uint8_t[static_cast<std::size_t>(bytes)]());
 }
 
 // The sort routine with a final comparator, whose calls the compiler inlines.

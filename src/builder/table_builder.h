@@ -75,8 +75,12 @@ class TableBuilder {
   // record has that code.
   bool stateIndexOf(const std::uint8_t* code, std::uint8_t& index) const;
 
-  std::uint8_t* stateRecord(std::uint32_t j) const { return stateRecords_.get() + j * kStateRecordSize; }
-  std::uint8_t* cityRecord(std::uint32_t i) const { return cityRecords_.get() + i * kCityRecordSize; }
+  std::uint8_t* stateRecord(std::uint32_t j) const {
+    return stateRecords_.get() + j * kStateRecordSize;
+  }
+  std::uint8_t* cityRecord(std::uint32_t i) const {
+    return cityRecords_.get() + i * kCityRecordSize;
+  }
   std::uint8_t* zipRecord(std::uint32_t i) const { return zipRecords_.get() + i * kZipRecordSize; }
   std::uint8_t* cityKey(std::uint32_t i) const { return cityKeys_.get() + i * kCityKeyEntrySize; }
 

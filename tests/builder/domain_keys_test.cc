@@ -79,13 +79,9 @@ TEST(StateCodeConverter, NormaliseCode) {
     char out[2];
   };
   const Case cases[] = {
-      {{'n', 'y'}, {'N', 'Y'}},
-      {{'N', 'y'}, {'N', 'Y'}},
-      {{'n', '\0'}, {'N', '\0'}},
-      {{'x', '9'}, {'X', '9'}},
-      {{'\0', 'a'}, {'\0', 'a'}},  // a zero byte ends the conversion
-      {{'{', '`'}, {'{', '`'}},
-      {{'\xe9', 'z'}, {'\xe9', 'Z'}},
+      {{'n', 'y'}, {'N', 'Y'}}, {{'N', 'y'}, {'N', 'Y'}},       {{'n', '\0'}, {'N', '\0'}},
+      {{'x', '9'}, {'X', '9'}}, {{'\0', 'a'}, {'\0', 'a'}},  // a zero byte ends the conversion
+      {{'{', '`'}, {'{', '`'}}, {{'\xe9', 'z'}, {'\xe9', 'Z'}},
   };
   StateCodeConverter converter;
   for (const Case& c : cases) {
@@ -141,7 +137,7 @@ TEST(NumberKey, Parse) {
       {"+42", 42, 6},
       {"-", 0, 1},
       {"4294967295", 0xFFFFFFFFu, 32},
-      {"4294967296", 0, 1},            // modulo 2^32
+      {"4294967296", 0, 1},                       // modulo 2^32
       {"99999999999999999999", 1661992959u, 31},  // 10^20 - 1 modulo 2^32
       {"- 5", 0, 1},
   };
@@ -186,14 +182,10 @@ TEST(ZipKeyConverter, ParseAndFormat) {
     const char* formatted;  // nullptr: Format refuses
   };
   const Case cases[] = {
-      {" 00501", 501, "00501"},
-      {"501", 501, "00501"},
-      {"99999", 99999, "99999"},
-      {"100000", 100000, nullptr},
-      {"-5", 0xFFFFFFFBu, "000-5"},
-      {"0", 0, "00000"},
-      {"none", 0, "00000"},
-      {"-10000", 0xFFFFD8F0u, nullptr},
+      {" 00501", 501, "00501"},     {"501", 501, "00501"},
+      {"99999", 99999, "99999"},    {"100000", 100000, nullptr},
+      {"-5", 0xFFFFFFFBu, "000-5"}, {"0", 0, "00000"},
+      {"none", 0, "00000"},         {"-10000", 0xFFFFD8F0u, nullptr},
   };
   ZipKeyConverter converter;
   for (const Case& c : cases) {

@@ -1,8 +1,6 @@
 // Whole runs of the index creator through its host-facing object, on the
 // real file system: result codes, progress, cancellation, refused sources,
 // failing file operations, and what each leaves on disk.
-#include "boundary/index_creator.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/index_creator.h"
 #include "builder/normalise_name.h"
 #include "codec/name_codec.h"
 #include "failing_opener.h"
@@ -114,15 +113,24 @@ TEST(IndexRun, OneRecordGivesACompleteFile) {
   // The two passes report records handled out of the record count; then the
   // table builder's messages follow in their fixed order.
   ASSERT_GE(sink.reports.size(), 4u);
-  const std::vector<testing::Report> passes = {
-      {"Scanning data", 0.0f}, {"Scanning data", 1.0f}, {"Loading data", 0.0f},
-      {"Loading data", 1.0f}};
+  const std::vector<testing::Report> passes = {{"Scanning data", 0.0f},
+                                               {"Scanning data", 1.0f},
+                                               {"Loading data", 0.0f},
+                                               {"Loading data", 1.0f}};
   EXPECT_EQ(std::vector<testing::Report>(sink.reports.begin(), sink.reports.begin() + 4), passes);
-  const std::vector<std::string> messages = {
-      "Scanning data", "Loading data", "Counting number of data elements.", "Storing zipcodes.",
-      "Storing city names.", "Storing state names.", "Creating links in state table.",
-      "Sorting state names.", "Creating links in city table.", "Sorting city names.",
-      "Creating links in zipcodes table.", "Sorting zipcodes names.", "Storing."};
+  const std::vector<std::string> messages = {"Scanning data",
+                                             "Loading data",
+                                             "Counting number of data elements.",
+                                             "Storing zipcodes.",
+                                             "Storing city names.",
+                                             "Storing state names.",
+                                             "Creating links in state table.",
+                                             "Sorting state names.",
+                                             "Creating links in city table.",
+                                             "Sorting city names.",
+                                             "Creating links in zipcodes table.",
+                                             "Sorting zipcodes names.",
+                                             "Storing."};
   EXPECT_EQ(sink.messages(), messages);
   EXPECT_EQ(sink.reports.back(), (testing::Report{"Storing.", 1.0f}));
 }
@@ -208,10 +216,14 @@ TEST(IndexRun, MissingDirectoryIsAFileFailureAfterTheFirstPass) {
 
 TEST(IndexRun, UntidyTextsGiveTheSameFileAsCleanOnes) {
   TempDir dir;
-  TestSource clean({row("95101", "SAN JOSE", "CA"), row("63101", "ST LOUIS", "MO"),
-                    {"07001", "AVENEL", "NY", "NJ"}, row("07002", "BAYONNE", "NJ")});
-  TestSource untidy({row("95101", "  san   Jose ", "ca"), row("63101", "St  Louis", "mO"),
-                     {"7001", " AVENEL\t", "ny", "nj"}, row("07002", "Bayonne  ", "Nj")});
+  TestSource clean({row("95101", "SAN JOSE", "CA"),
+                    row("63101", "ST LOUIS", "MO"),
+                    {"07001", "AVENEL", "NY", "NJ"},
+                    row("07002", "BAYONNE", "NJ")});
+  TestSource untidy({row("95101", "  san   Jose ", "ca"),
+                     row("63101", "St  Louis", "mO"),
+                     {"7001", " AVENEL\t", "ny", "nj"},
+                     row("07002", "Bayonne  ", "Nj")});
   ASSERT_EQ(create(clean, dir.file("clean.qvx")), CreateOk);
   ASSERT_EQ(create(untidy, dir.file("untidy.qvx")), CreateOk);
   EXPECT_EQ(testing::readBytes(dir.file("clean.qvx")), testing::readBytes(dir.file("untidy.qvx")));
@@ -255,14 +267,14 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
   };
   const auto none = [](TestSource&) {};
   const Case cases[] = {
-      {"more than 65535 records", fiveRows(),
-       [](TestSource& s) { s.reportedCount = 65536; }},
+      {"more than 65535 records", fiveRows(), [](TestSource& s) { s.reportedCount = 65536; }},
       {"a ZIP number above 99999", {row("10001", "A", "NY"), row("100000", "B", "NY")}, none},
       {"a ZIP number twice", {row("501", "A", "NY"), row("00501", "B", "NY")}, none},
       {"a city without letters", {row("10001", "A", "NY"), row("10002", " \t ", "NY")}, none},
       {"a ZSTATE that is no CSTATE", {row("10001", "A", "NY"), {"10002", "B", "NY", "ZZ"}}, none},
       {"a key longer than 22 coded bytes",
-       {row("10001", "A", "NY"), row("10002", longCity.c_str(), "NY")}, none},
+       {row("10001", "A", "NY"), row("10002", longCity.c_str(), "NY")},
+       none},
       {"257 states", manyStates, none},
       {"more records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 4; }},
       {"fewer records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 6; }},
@@ -324,7 +336,8 @@ std::string upperCased(std::string text) {
 }
 
 TEST(IndexRun, BundledDataBuildsTheSameBytesTwice) {
-  const std::vector<SourceRow> rows = testing::readZipCsv(std::string(QVX_DATA_DIR) + "/us-zipcodes.csv");
+  const std::vector<SourceRow> rows =
+      testing::readZipCsv(std::string(QVX_DATA_DIR) + "/us-zipcodes.csv");
   ASSERT_EQ(rows.size(), 42555u);
   TempDir dir;
   TestSource first(rows), second(rows);
@@ -336,8 +349,8 @@ TEST(IndexRun, BundledDataBuildsTheSameBytesTwice) {
   EXPECT_EQ(file.bytes, testing::readBytes(dir.file("b.qvx")));
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, to compare files across builds
   for (std::uint8_t byte : file.bytes) hash = (hash ^ byte) * 1099511628211ull;
-  std::cout << "[ figures  ] us-zipcodes.csv: " << file.bytes.size() << " bytes, FNV-1a " << std::hex
-            << hash << std::dec << ", built in "
+  std::cout << "[ figures  ] us-zipcodes.csv: " << file.bytes.size() << " bytes, FNV-1a "
+            << std::hex << hash << std::dec << ", built in "
             << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
 
   // Every ZIP record leads to its own city and state.

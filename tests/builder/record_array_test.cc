@@ -62,11 +62,10 @@ bool holds(const RecordArray& array, const std::vector<Record>& records) {
 TEST(RecordArray, SelectOrderSkipsOnlyWhenThePreviousOrderProvidesTheNew) {
   // The pairs (previous, new) after which no sort is needed.
   const std::set<std::pair<int, int>> skips = {
-      {1, 1},   {5, 1},   {6, 1},   {11, 1},  {12, 1},  {2, 2},   {7, 2},   {8, 2},
-      {13, 2},  {14, 2},  {3, 3},   {9, 3},   {10, 3},  {15, 3},  {16, 3},  {4, 4},
-      {5, 5},   {11, 5},  {6, 6},   {12, 6},  {7, 7},   {13, 7},  {8, 8},   {14, 8},
-      {9, 9},   {15, 9},  {10, 10}, {16, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14},
-      {15, 15}, {16, 16}};
+      {1, 1},   {5, 1},   {6, 1},   {11, 1},  {12, 1},  {2, 2},   {7, 2},  {8, 2},  {13, 2},
+      {14, 2},  {3, 3},   {9, 3},   {10, 3},  {15, 3},  {16, 3},  {4, 4},  {5, 5},  {11, 5},
+      {6, 6},   {12, 6},  {7, 7},   {13, 7},  {8, 8},   {14, 8},  {9, 9},  {15, 9}, {10, 10},
+      {16, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 16}};
   for (int previous = 0; previous <= 17; ++previous) {
     for (int next = 0; next <= 17; ++next) {
       RecordArray array;
@@ -230,8 +229,7 @@ TEST(RecordArray, HasKeyInStateFindsTheStateOnTheLastOfItsKey) {
     if (recordKey(array.at(i))[0] == 'M') lastMmm = i;
   }
   ASSERT_EQ(std::memcmp(recordCityState(array.at(lastMmm)), "PA", 2), 0);
-  EXPECT_EQ(array.hasKeyInState(makeKey("MMM").data(),
-                                reinterpret_cast<const std::uint8_t*>("PA")),
+  EXPECT_EQ(array.hasKeyInState(makeKey("MMM").data(), reinterpret_cast<const std::uint8_t*>("PA")),
             1);
 }
 

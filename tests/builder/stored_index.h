@@ -67,8 +67,7 @@ inline std::vector<Entry> decodeDirectory(const std::uint8_t* p) {
   return entries;
 }
 
-inline StoredIndex decodeStoredIndex(const std::vector<std::uint8_t>& bytes,
-                                     const IndexHeader& h) {
+inline StoredIndex decodeStoredIndex(const std::vector<std::uint8_t>& bytes, const IndexHeader& h) {
   StoredIndex index;
   index.zipDirectory = decodeDirectory(regionAt(bytes, h.zipDirectoryOffset, kDirectorySize));
   index.cityKeyDirectory =
@@ -92,9 +91,11 @@ inline StoredIndex decodeStoredIndex(const std::vector<std::uint8_t>& bytes,
                             decodeFixed16(p + 4), decodeFixed16(p + 6), decodeFixed16(p + 8)});
   }
   p = regionAt(bytes, h.zipsByCityOffset, 4ull * h.zipsByCityCount);
-  for (std::uint32_t i = 0; i < h.zipsByCityCount; ++i) index.zipsByCity.push_back(decodeFixed32(p + 4 * i));
+  for (std::uint32_t i = 0; i < h.zipsByCityCount; ++i)
+    index.zipsByCity.push_back(decodeFixed32(p + 4 * i));
   p = regionAt(bytes, h.zipsByStateOffset, 4ull * h.zipsByStateCount);
-  for (std::uint32_t i = 0; i < h.zipsByStateCount; ++i) index.zipsByState.push_back(decodeFixed32(p + 4 * i));
+  for (std::uint32_t i = 0; i < h.zipsByStateCount; ++i)
+    index.zipsByState.push_back(decodeFixed32(p + 4 * i));
   p = regionAt(bytes, h.cityKeyTableOffset, 22ull * h.cityKeyTableCount);
   for (std::uint32_t i = 0; i < h.cityKeyTableCount; ++i, p += 22) {
     std::array<std::uint8_t, 22> key;

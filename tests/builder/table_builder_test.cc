@@ -264,12 +264,13 @@ void expectConsistent(const std::vector<Record>& records, const StoredIndex& t) 
         expectedKeys.insert(key);
       }
     }
-    for (int z = 0; z < state.zipCount; ++z) actualZips.insert(t.zipsByState.at(state.zipFirst + z));
+    for (int z = 0; z < state.zipCount; ++z)
+      actualZips.insert(t.zipsByState.at(state.zipFirst + z));
     for (int y = 0; y < state.cityCount; ++y) {
       const auto& key = t.cityKeys.at(state.cityFirst + y);
       if (y > 0) {
-      EXPECT_LT(t.cityKeys.at(state.cityFirst + y - 1), key);
-    }
+        EXPECT_LT(t.cityKeys.at(state.cityFirst + y - 1), key);
+      }
       actualKeys.insert(key);
     }
     EXPECT_EQ(actualZips, expectedZips) << state.code;
@@ -301,7 +302,7 @@ std::vector<Record> randomRecords(std::uint32_t count, std::uint32_t seed) {
   // Make sure every state occurs as a CSTATE.
   for (int s = 0; s < 7; ++s) {
     records[s] = makeRecord(recordZip(records[s].data()), std::string("S") + states[s], states[s],
-                          states[s]);
+                            states[s]);
   }
   return records;
 }
