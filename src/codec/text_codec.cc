@@ -1,11 +1,7 @@
 #include "codec/text_codec.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstring>
-
-#include "boundary/failure.h"
-#include "storage/coding.h"
 
 namespace qvx::internal {
 

@@ -1,5 +1,5 @@
 // TextCodec: the engine of a NameCodec. It holds the model and codes one text
-// per call, either way, over a work buffer of 64 words in memory.
+// per call, either way.
 //
 // Sides. A compressing call opens the encoder side and an expanding call the
 // decoder side; a side stays open until a call of the other kind arrives.
@@ -35,8 +35,8 @@ namespace qvx::internal {
 
 class TextCodec {
  public:
-  // Words of each side's work buffer: far more than any accepted coded text
-  // needs, since coding stops once it passes the caller's bit limit.
+  // Words of the compressing side's work buffer: far more than any accepted
+  // coded text needs, since coding stops once it passes the caller's limit.
   static constexpr std::uint32_t kWorkWords = 64;
 
   TextCodec();
@@ -51,7 +51,6 @@ class TextCodec {
   bool hasModel() const { return model_ != nullptr; }
   // REQUIRES: hasModel().
   const CodecSettings& settings() const { return model_->settings; }
-  const CodecModel& model() const { return *model_; }
 
   // The largest bit limit of a compressing call: the work buffer must never
   // fill up, since in memory it has nowhere to write its words out.
@@ -74,11 +73,13 @@ class TextCodec {
                       std::uint32_t* words, std::uint32_t& bitCount);
 
   // Decodes one text from the first byteCount bytes of coded into text
-  // (capacity bytes) and puts a zero byte after it. Never reads beyond
-  // byteCount bytes; reads them through the decoder's lookup table. Returns true with length
-  // (bytes, below capacity) set, or false when the bytes end before the end symbol, the text would
-  // not leave room for the zero byte or is longer than maxKeyLength, or the model is damaged; text
-  // is then unspecified. REQUIRES: hasModel(); byteCount <= CodedBits::kMaxBytes; capacity >= 1.
+  // (capacity bytes) and puts a zero byte after it, reading the bytes in
+  // place through the decoder's lookup table and never beyond byteCount.
+  // Returns true with length (bytes, below capacity) set, or false when the
+  // bytes end before the end symbol, the text would not leave room for the
+  // zero byte or is longer than maxKeyLength, or the model is damaged; text
+  // is then unspecified. REQUIRES: hasModel(); byteCount <=
+  // CodedBits::kMaxBytes; capacity >= 1.
   bool expandBytes(const std::uint8_t* coded, std::uint32_t byteCount, std::uint8_t* text,
                    std::uint32_t capacity, std::uint32_t& length);
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "codec/code_assignment.h"
 #include "codec/model_sections.h"
 #include "codec_test_support.h"
+#include "storage/file_stream.h"
 #include "storage/sorted_bit_string_list.h"
 
 namespace qvx::internal {
@@ -143,6 +150,46 @@ TEST(CodecTrainer, SameKeysGiveIdenticalSections) {
   CodecDescriptor block;
   trainer.storeModel(stream, block);
   EXPECT_EQ(stream.bytes(), trainModel(keys).file);
+}
+
+TEST(CodecTrainer, StoresThroughAFileAndLoadsBack) {
+  char dir[] = "/tmp/qvx-codec-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/model.qvx";
+  const std::vector<std::string> keys = {"SAINT PAULMN", "NEW YORKNY", "AMESIA"};
+  CodecDescriptor block;
+  {
+    CodecTrainer trainer(kIndexCodecSettings);
+    trainer.start();
+    for (const std::string& key : keys) trainer.addKey(key.c_str());
+    ASSERT_EQ(trainer.finish(), 1);
+    FileStream writer(kWriteMode);
+    writer.open(path.c_str());
+    writer.write(Bytes(kIndexHeaderSize, 0).data(), kIndexHeaderSize);
+    trainer.storeModel(writer, block);
+    writer.close();
+  }
+  const StoredModel inMemory = trainModel(keys);
+  EXPECT_EQ(block.codeTreeOffset, inMemory.block.codeTreeOffset);
+  EXPECT_EQ(block.symbolTableOffset, inMemory.block.symbolTableOffset);
+  std::ifstream file(path, std::ios::binary);
+  const Bytes stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored, inMemory.file);
+
+  FileStream reader(kReadMode);
+  reader.open(path.c_str());
+  NameCodec codec;
+  codec.loadModel(block, reader);
+  std::uint8_t key[kCodedKeySize];
+  ASSERT_EQ(codec.compressKey("Saint Paul", "mn", key), 1);
+  char city[kExpandedCitySize];
+  char state[3];
+  ASSERT_EQ(codec.expandKey(key, city, state), 1);
+  EXPECT_STREQ(city, "SAINT PAUL");
+  EXPECT_STREQ(state, "MN");
+  reader.close();
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 TEST(CodecTrainer, OneSymbolModelWithoutRepeatMode) {

@@ -90,7 +90,7 @@ TEST_F(RealKeys, EveryKeyFitsAndExpandsBack) {
 
 TEST_F(RealKeys, CityPrefixAgreesWithTheKeysOfTheCity) {
   const auto codec = testing::loadCodec(*model_);
-  for (std::size_t i = 0; i < places_->size(); i += 7) {
+  for (std::size_t i = 0; i < places_->size(); ++i) {
     const Place& p = (*places_)[i];
     std::uint8_t key[kCodedKeySize];
     ASSERT_EQ(codec->compressKey(p.city.c_str(), p.state.c_str(), key), 1);
