@@ -7,8 +7,10 @@
 #ifndef QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H
 #define QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "builder/record_comparator.h"
 #include "builder/source_record.h"
@@ -65,8 +67,22 @@ inline std::int32_t byZip(const std::uint8_t* a, const std::uint8_t* b) {
   const std::uint32_t x = recordZip(a), y = recordZip(b);
   return (x > y) - (x < y);
 }
+// The key's 22 bytes as three big-endian 64-bit numbers (bytes 0-7, 8-15 and
+// 14-21; the overlap is equal by then), which order as the bytes do.
+inline std::uint64_t keyChunk(const std::uint8_t* key, std::uint32_t offset) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, key + offset, 8);
+  if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
+  return chunk;
+}
 inline std::int32_t byKey(const std::uint8_t* a, const std::uint8_t* b) {
-  return std::memcmp(recordKey(a), recordKey(b), kKeySize);
+  const std::uint8_t* x = recordKey(a);
+  const std::uint8_t* y = recordKey(b);
+  for (std::uint32_t offset : {0u, 8u, kKeySize - 8}) {
+    const std::uint64_t u = keyChunk(x, offset), v = keyChunk(y, offset);
+    if (u != v) return u < v ? -1 : 1;
+  }
+  return 0;
 }
 inline std::int32_t byCode(const std::uint8_t* a, const std::uint8_t* b) {
   return (a[0] != b[0]) ? a[0] - b[0] : a[1] - b[1];
