@@ -16,12 +16,6 @@ void KeyDecoder::prepare(const CodecSettings& settings, SymbolDecoder& symbols) 
   startStream();
 }
 
-void KeyDecoder::release() {
-  previous_.clear();
-  previous_.shrink_to_fit();
-  previousLength_ = 0;
-}
-
 namespace {
 
 // Bits and symbols from a BitStream, at most bitBudget bits of it.

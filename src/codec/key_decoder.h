@@ -32,8 +32,6 @@ class KeyDecoder {
   // decoder's use of it); in repeatMode allocates the previous text. Starts a
   // stream. Raises MemoryError.
   void prepare(const CodecSettings& settings, SymbolDecoder& symbols);
-  // Frees the previous text; prepare must come before the next decode.
-  void release();
   // The previous text becomes empty.
   void startStream() { previousLength_ = 0; }
 

@@ -17,12 +17,6 @@ void KeyEncoder::prepare(const CodecSettings& settings, const SymbolEncoder& sym
   startStream();
 }
 
-void KeyEncoder::release() {
-  previous_.clear();
-  previous_.shrink_to_fit();
-  previousLength_ = 0;
-}
-
 namespace {
 
 // Gathers short codes into whole words before they reach the BitStream, so a

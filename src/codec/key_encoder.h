@@ -34,8 +34,6 @@ class KeyEncoder {
   // encoder's use of it); in repeatMode allocates the previous text. Starts a
   // stream. Raises MemoryError.
   void prepare(const CodecSettings& settings, const SymbolEncoder& symbols);
-  // Frees the previous text; prepare must come before the next encode.
-  void release();
   // The previous text becomes empty: the next text is the first of a stream.
   void startStream() { previousLength_ = 0; }
 

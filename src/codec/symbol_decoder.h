@@ -42,13 +42,9 @@ class SymbolDecoder {
   // 256 symbols).
   void bind(CodeTree& tree, const BitStringTable* symbolTable);
 
-  // The next symbol index: a walk of the tree, one bit per level; no bit at
-  // all in a one-symbol tree. CodeTree::kNoSymbol when bitBudget runs out or
-  // the tree is damaged (see CodeTree::decodeSymbol).
-  std::uint32_t decodeIndex(BitStream& in, std::uint32_t& bitBudget) {
-    return tree_->decodeSymbol(in, bitBudget);
-  }
-  // The byte of the next symbol, or kNoByte as decodeIndex fails.
+  // The byte of the next symbol: a walk of the tree, one bit per level (no
+  // bit at all in a one-symbol tree). kNoByte when bitBudget runs out first
+  // or the tree is damaged (see CodeTree::decodeSymbol).
   std::int32_t decodeByte(BitStream& in, std::uint32_t& bitBudget) {
     const std::uint32_t index = tree_->decodeSymbol(in, bitBudget);
     return index == CodeTree::kNoSymbol ? kNoByte : bytes_[index];
