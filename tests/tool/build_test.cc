@@ -2,6 +2,7 @@
 // lines, the duplicate policies and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -139,6 +140,36 @@ TEST(Build, EveryBadRowIsReportedWithItsLine) {
                                                           << result.err;
     }
   }
+}
+
+TEST(Build, MoreRowsThanAnIndexHoldsAreRefusedBeforeTheBuild) {
+  TempDir dir;
+  std::string input = "zip,city,state\n";
+  char row[32];
+  for (int zip = 0; zip <= 65535; ++zip) {
+    std::snprintf(row, sizeof row, "%05d,Town,CA\n", zip);
+    input += row;
+  }
+  writeFile(dir / "in.csv", input);
+  const ToolResult result = build(dir, "in.csv", "out.qvx");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("an index holds at most 65535 ZIP codes; the input has 65536"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("Scanning data"), std::string::npos);
+  EXPECT_FALSE(fileExists(dir / "out.qvx"));
+}
+
+TEST(Build, DataTheLibraryRefusesIsReportedInWords) {
+  TempDir dir;
+  // Too long for a coded key of 22 bytes, whatever the code.
+  writeFile(dir / "in.csv", "zip,city,state\n90210," + std::string(200, 'X') + "Y,CA\n");
+  const ToolResult result = build(dir, "in.csv", "out.qvx");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("the data is not valid for an index, or the build failed (result -1)"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.csv"});
 }
 
 TEST(Build, DuplicatePolicies) {
