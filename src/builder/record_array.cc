@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "boundary/failure.h"
 #include "builder/record_sort.h"
@@ -41,21 +42,52 @@ void RecordArray::selectOrder(std::uint32_t order) {
   sort();
 }
 
+namespace {
+
+// The sort with the comparison of one order compiled in.
+template <std::uint32_t kOrder>
+void sortInOrder(std::uint8_t* records, std::uint32_t count) {
+  sortRecordsBy(records, count, kSourceRecordSize,
+                [](const std::uint8_t* a, const std::uint8_t* b) {
+                  return compareSourceRecords(kOrder, a, b);
+                });
+}
+
+template <std::uint32_t... kOrders>
+void sortSourceRecords(std::uint32_t order, std::uint8_t* records, std::uint32_t count,
+                       std::integer_sequence<std::uint32_t, kOrders...>) {
+  ((order == kOrders ? sortInOrder<kOrders>(records, count) : void()), ...);
+}
+
+}  // namespace
+
 void RecordArray::sort() {
-  if (comparator_ != &own_) {
+  if (comparator_ != &own_ || own_.order == OrderNone || own_.order > kLastSortOrder) {
     sortRecords(records_.get(), count_, recordSize_, *comparator_);
     return;
   }
   // The array's own comparison, inlined into the sort: the same routine and
-  // the same results, without a virtual call per comparison.
-  const std::uint32_t order = own_.order;
-  sortRecordsBy(records_.get(), count_, recordSize_,
-                [order](const std::uint8_t* a, const std::uint8_t* b) {
-                  return compareSourceRecords(order, a, b);
-                });
+  // the same results, without a virtual call and a choice of fields per
+  // comparison.
+  sortSourceRecords(own_.order, records_.get(), count_,
+                    std::make_integer_sequence<std::uint32_t, kLastSortOrder + 1>());
 }
 
 int RecordArray::find(const std::uint8_t* probe, std::uint32_t& index) const {
+  if (comparator_ != &own_) {
+    return findBy(probe, index, [this](const std::uint8_t* a, const std::uint8_t* b) {
+      return comparator_->compare(a, b);
+    });
+  }
+  const std::uint32_t order = own_.order;
+  return findBy(probe, index, [order](const std::uint8_t* a, const std::uint8_t* b) {
+    return compareSourceRecords(order, a, b);
+  });
+}
+
+template <typename Compare>
+int RecordArray::findBy(const std::uint8_t* probe, std::uint32_t& index,
+                        const Compare& compare) const {
   if (count_ == 0) {
     index = 0;
     return 0;
@@ -64,7 +96,7 @@ int RecordArray::find(const std::uint8_t* probe, std::uint32_t& index) const {
   std::uint32_t hi = count_ - 1;
   while (hi - lo > 1) {
     const std::uint32_t mid = static_cast<std::uint32_t>((std::uint64_t{lo} + hi) / 2);
-    const std::int32_t r = comparator_->compare(probe, at(mid));
+    const std::int32_t r = compare(probe, at(mid));
     if (r == 0) {
       index = mid;
       return 1;
@@ -75,11 +107,11 @@ int RecordArray::find(const std::uint8_t* probe, std::uint32_t& index) const {
       lo = mid;
     }
   }
-  if (comparator_->compare(probe, at(lo)) == 0) {
+  if (compare(probe, at(lo)) == 0) {
     index = lo;
     return 1;
   }
-  if (comparator_->compare(probe, at(hi)) == 0) {
+  if (compare(probe, at(hi)) == 0) {
     index = hi;
     return 1;
   }

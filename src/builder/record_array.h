@@ -75,6 +75,8 @@ class RecordArray {
   std::size_t offsetOf(std::uint32_t index) const {
     return static_cast<std::size_t>(index) * recordSize_;
   }
+  template <typename Compare>
+  int findBy(const std::uint8_t* probe, std::uint32_t& index, const Compare& compare) const;
   int findSourceRecordByZip(std::uint32_t zip, std::uint32_t& index);
   int findSourceRecordByKey(const std::uint8_t* key, std::uint32_t& index);
 

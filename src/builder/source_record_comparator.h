@@ -78,11 +78,16 @@ inline std::uint64_t keyChunk(const std::uint8_t* key, std::uint32_t offset) {
 inline std::int32_t byKey(const std::uint8_t* a, const std::uint8_t* b) {
   const std::uint8_t* x = recordKey(a);
   const std::uint8_t* y = recordKey(b);
-  for (std::uint32_t offset : {0u, 8u, kKeySize - 8}) {
-    const std::uint64_t u = keyChunk(x, offset), v = keyChunk(y, offset);
-    if (u != v) return u < v ? -1 : 1;
+  std::uint64_t u = keyChunk(x, 0), v = keyChunk(y, 0);
+  if (u == v) {
+    u = keyChunk(x, 8);
+    v = keyChunk(y, 8);
+    if (u == v) {
+      u = keyChunk(x, kKeySize - 8);
+      v = keyChunk(y, kKeySize - 8);
+    }
   }
-  return 0;
+  return (u > v) - (u < v);
 }
 inline std::int32_t byCode(const std::uint8_t* a, const std::uint8_t* b) {
   return (a[0] != b[0]) ? a[0] - b[0] : a[1] - b[1];
@@ -96,8 +101,9 @@ inline std::int32_t byZipState(const std::uint8_t* a, const std::uint8_t* b) {
 
 }  // namespace source_record_detail
 
-inline std::int32_t compareSourceRecords(std::uint32_t order, const std::uint8_t* a,
-                                         const std::uint8_t* b) {
+[[gnu::always_inline]] inline std::int32_t compareSourceRecords(std::uint32_t order,
+                                                                const std::uint8_t* a,
+                                                                const std::uint8_t* b) {
   using namespace source_record_detail;
   std::int32_t r = 0;
   switch (order) {
