@@ -49,37 +49,44 @@ const QueryCase kQueries[] = {
     {"ZipCodesOfCity",
      [](qvx::Converter& c, const SourceRecord& r, qvx::ResultCursor*& cursor) {
        qvx::ResultCursor* out = nullptr;
-       return walked(c.ZipCodesOfCity(r.city.c_str(), r.cityState.c_str(), &out), out, cursor);
+       const std::int32_t rc = c.ZipCodesOfCity(r.city.c_str(), r.cityState.c_str(), &out);
+       return walked(rc, out, cursor);
      }},
     {"ZipCodesOfState",
      [](qvx::Converter& c, const SourceRecord& r, qvx::ResultCursor*& cursor) {
        qvx::ResultCursor* out = nullptr;
-       return walked(c.ZipCodesOfState(r.cityState.c_str(), &out), out, cursor);
+       const std::int32_t rc = c.ZipCodesOfState(r.cityState.c_str(), &out);
+       return walked(rc, out, cursor);
      }},
     {"CitiesOfState",
      [](qvx::Converter& c, const SourceRecord& r, qvx::ResultCursor*& cursor) {
        qvx::ResultCursor* out = nullptr;
-       return walked(c.CitiesOfState(r.cityState.c_str(), &out), out, cursor);
+       const std::int32_t rc = c.CitiesOfState(r.cityState.c_str(), &out);
+       return walked(rc, out, cursor);
      }},
     {"CityOfZipCode",
      [](qvx::Converter& c, const SourceRecord& r, qvx::ResultCursor*&) {
        const char* out = nullptr;
-       return text(c.CityOfZipCode(r.zip5.c_str(), &out), out);
+       const std::int32_t rc = c.CityOfZipCode(r.zip5.c_str(), &out);
+       return text(rc, out);
      }},
     {"StateOfZipCode",
      [](qvx::Converter& c, const SourceRecord& r, qvx::ResultCursor*&) {
        const char* out = nullptr;
-       return text(c.StateOfZipCode(r.zip5.c_str(), &out), out);
+       const std::int32_t rc = c.StateOfZipCode(r.zip5.c_str(), &out);
+       return text(rc, out);
      }},
     {"StatesOfCity",
      [](qvx::Converter& c, const SourceRecord& r, qvx::ResultCursor*& cursor) {
        qvx::ResultCursor* out = nullptr;
-       return walked(c.StatesOfCity(r.city.c_str(), &out), out, cursor);
+       const std::int32_t rc = c.StatesOfCity(r.city.c_str(), &out);
+       return walked(rc, out, cursor);
      }},
     {"AllStates",
      [](qvx::Converter& c, const SourceRecord&, qvx::ResultCursor*& cursor) {
        qvx::ResultCursor* out = nullptr;
-       return walked(c.AllStates(&out), out, cursor);
+       const std::int32_t rc = c.AllStates(&out);
+       return walked(rc, out, cursor);
      }},
 };
 

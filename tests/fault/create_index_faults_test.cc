@@ -56,7 +56,9 @@ TEST_F(CreateIndexFaults, EveryFailurePointKeepsTheEarlierFile) {
     ASSERT_EQ(run(), qvx::CreateOk);
     const std::uint64_t points = plan_.operations();
     ASSERT_EQ(qvx::fuzz::readWholeFile(path_), built) << "two clean runs differ";
-    if (kind == FaultKind::Raise) ASSERT_GT(points, 0u);
+    if (kind == FaultKind::Raise) {
+      ASSERT_GT(points, 0u);
+    }
 
     for (std::uint64_t at = 1; at <= points; ++at) {
       // Every other run finds an earlier file at the path.

@@ -218,17 +218,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (clean) {
     AnswerModel(records).checkEveryRecord(*conv);
   } else {
-    // State codes outside the host's contract: a key may then not expand to
-    // a city, but every ZIP code and its state are still found.
+    // State codes outside the host's contract: the model cannot say where
+    // each query leads, but every ZIP code must still give back its city and
+    // its state as the source gave them.
     for (const SourceRecord& r : records) {
       const char* text = nullptr;
       const std::int32_t city = conv->CityOfZipCode(r.zip5.c_str(), &text);
-      check(city == qvx::ResultOk || city == qvx::ResultCityOfZipNotFound, "CityOfZipCode",
-            std::to_string(city));
+      check(city == qvx::ResultOk, "CityOfZipCode of an accepted record",
+            r.zip5 + " returned " + std::to_string(city));
+      check(std::string(text) == upper(normaliseName(r.city)), "CityOfZipCode text of an accepted record",
+            r.zip5 + ": '" + text + "'");
       text = nullptr;
-      check(conv->StateOfZipCode(r.zip5.c_str(), &text) == qvx::ResultOk, "ZIP of a record lost",
-            r.zip5);
-      check(std::memchr(text, '\0', 3) != nullptr, "state text longer than a code");
+      const std::int32_t state = conv->StateOfZipCode(r.zip5.c_str(), &text);
+      check(state == qvx::ResultOk, "StateOfZipCode of an accepted record",
+            r.zip5 + " returned " + std::to_string(state));
+      check(std::string(text) == code(r.zipState), "StateOfZipCode text of an accepted record",
+            r.zip5 + ": '" + text + "'");
     }
   }
   delete conv;

@@ -177,8 +177,9 @@ std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLen
   for (std::uint32_t i = count; i-- > 0;) {
     text = nullptr;
     check(cursor->Prev(&text) == 1, "Prev inside the cursor returned 0");
-    check(boundedText(text, maxTextLength) == forward[i], "Prev gave another item than Next",
-          std::to_string(i));
+    const std::string item = boundedText(text, maxTextLength);
+    check(item == forward[i], "Prev gave another item than Next",
+          std::to_string(i) + ": '" + forward[i] + "' then '" + item + "'");
   }
   text = untouched;
   check(cursor->Prev(&text) == 0, "Prev past the start returned 1");

@@ -66,13 +66,22 @@ for target in "${targets[@]}"; do
   options+=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$work/")
 
   # Every input that once found a fault runs first, each on its own.
-  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
-    if ! "$exe" "${options[@]}" "$regressions"/* >"$work/regressions.log" 2>&1; then
-      echo "FAIL $target: a regression input fails again" >&2
-      tail -n 60 "$work/regressions.log" >&2
-      status=1
-      continue
-    fi
+  failed_regressions=0
+  if [ -d "$regressions" ]; then
+    for input in "$regressions"/*; do
+      [ -f "$input" ] || continue
+      if ! "$exe" "${options[@]}" "$input" >"$work/regression.log" 2>&1; then
+        echo "FAIL $target: regression input $input fails again:" >&2
+        grep -a -m 3 -E '^(fuzz check failed|SUMMARY|==[0-9]+==ERROR)|runtime error' \
+          "$work/regression.log" | sed 's/^/    /' >&2 || true
+        failed_regressions=$((failed_regressions + 1))
+      fi
+    done
+  fi
+  if [ $failed_regressions -gt 0 ]; then
+    summary+=("$target: FAILED ($failed_regressions regression inputs fail again; not fuzzed)")
+    status=1
+    continue
   fi
 
   # New inputs go to the first directory; the checked-in ones stay as they are.
