@@ -175,9 +175,9 @@ void MeasureOneShot(const Options& options, const std::string& index, const std:
   std::cout << "One-shot answers:\n  QVX_INDEX=" << index << " qvx zip 90210\n    "
             << OutputOf(qvx, scratch) << "  sqlite3 " << db << " \"" << sqlite.argv[2] << "\"\n    "
             << OutputOf(sqlite, scratch);
-  const std::vector<double> medians = MedianTimes({qvx, sqlite}, options.oneShotRuns);
-  figures.oneShotQvx = medians[0];
-  figures.oneShotSqlite = medians[1];
+  const std::vector<ProcessTime> medians = MedianTimes({qvx, sqlite}, options.oneShotRuns);
+  figures.oneShotQvx = Timing{medians[0].wall, medians[0].cpu};
+  figures.oneShotSqlite = Timing{medians[1].wall, medians[1].cpu};
 }
 
 int Main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ std::string Show(const Command& command) {
 
 }  // namespace
 
-double TimeCommand(const Command& command, const std::string& outputPath) {
+ProcessTime TimeCommand(const Command& command, const std::string& outputPath) {
   std::vector<char*> argv;
   for (const std::string& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -49,8 +50,9 @@ double TimeCommand(const Command& command, const std::string& outputPath) {
     throw std::runtime_error("cannot start " + Show(command) + ": " + std::strerror(spawned));
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed for " + Show(command));
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed for " + Show(command));
   }
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -58,7 +60,9 @@ double TimeCommand(const Command& command, const std::string& outputPath) {
     message << Show(command) << " failed (status " << status << ")";
     throw std::runtime_error(message.str());
   }
-  return std::chrono::duration<double>(end - start).count();
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return {std::chrono::duration<double>(end - start).count(),
+          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 std::string OutputOf(const Command& command, const std::string& scratchPath) {
@@ -70,23 +74,32 @@ std::string OutputOf(const Command& command, const std::string& scratchPath) {
   return text.str();
 }
 
-std::vector<double> MedianTimes(const std::vector<Command>& commands, int runs, int warmUp) {
+namespace {
+
+double Median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const std::size_t n = samples.size();
+  if (n == 0) return 0;
+  return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+}  // namespace
+
+std::vector<ProcessTime> MedianTimes(const std::vector<Command>& commands, int runs, int warmUp) {
   for (int i = 0; i < warmUp; ++i) {
     for (const Command& command : commands) TimeCommand(command);
   }
-  std::vector<std::vector<double>> times(commands.size());
+  std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size());
   for (int i = 0; i < runs; ++i) {
     for (std::size_t c = 0; c < commands.size(); ++c) {
-      times[c].push_back(TimeCommand(commands[c]));
+      const ProcessTime time = TimeCommand(commands[c]);
+      walls[c].push_back(time.wall);
+      cpus[c].push_back(time.cpu);
     }
   }
-  std::vector<double> medians;
-  for (std::vector<double>& samples : times) {
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    medians.push_back(n == 0  ? 0
-                      : n % 2 ? samples[n / 2]
-                              : (samples[n / 2 - 1] + samples[n / 2]) / 2);
+  std::vector<ProcessTime> medians;
+  for (std::size_t c = 0; c < commands.size(); ++c) {
+    medians.push_back({Median(walls[c]), Median(cpus[c])});
   }
   return medians;
 }

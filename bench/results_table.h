@@ -15,18 +15,25 @@
 
 namespace qvx::bench {
 
+// Seconds per iteration: wall (or manual) time and the processor time of the
+// benchmark's thread.
+struct Timing {
+  double real = 0;
+  double cpu = 0;
+};
+
 // Prints what the console reporter prints and keeps, per benchmark name, the
-// median real time of one iteration in seconds (the time of the single
-// iteration when a benchmark ran without repetitions).
+// median times of one iteration (the times of the single iteration when a
+// benchmark ran without repetitions).
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // The median seconds per iteration of the benchmark registered as name.
-  std::optional<double> Seconds(const std::string& name) const;
+  // The median times per iteration of the benchmark registered as name.
+  std::optional<Timing> Median(const std::string& name) const;
 
  private:
-  std::map<std::string, double> medians_;
-  std::map<std::string, double> singles_;
+  std::map<std::string, Timing> medians_;
+  std::map<std::string, Timing> singles_;
 };
 
 // Figures measured outside Google Benchmark.
@@ -41,8 +48,8 @@ struct OtherFigures {
   std::int64_t converterResidentAfterUse = 0;
   std::int64_t sqliteHeapAfterUse = 0;
   std::int64_t memoryBackendHeap = 0;
-  std::optional<double> oneShotQvx;  // seconds, median
-  std::optional<double> oneShotSqlite;
+  std::optional<Timing> oneShotQvx;  // medians, processor time of the whole process
+  std::optional<Timing> oneShotSqlite;
   std::string oneShotNote;  // why a one-shot figure is missing
   int oneShotRuns = 0;
 };
@@ -56,7 +63,9 @@ inline const char* kOpenSqlite = "open/sqlite";
 
 // Prints the tables: query medians per question with the ratios to SQLite and
 // to the in-memory baseline, then build, size, open, memory and one-shot
-// figures. Each ratio that has a target is marked "ok" or "MISSED".
+// figures. Ratios are of processor time (on a shared machine the wall time
+// also counts the waits for a processor), with the wall-time ratio beside
+// them; each ratio that has a target is marked "ok" or "MISSED".
 void PrintResultsTable(std::ostream& out, const MedianCollector& medians,
                        const OtherFigures& figures);
 
