@@ -22,9 +22,9 @@ const char* CityListCursor::ItemAt(std::uint32_t p) noexcept {
   if (source_ == nullptr || p >= source_->Count()) return text_;
   // Next and Prev cannot report a failure: a codec that fails (memory
   // exhausted while its decoder opens) gives the empty text too.
-  const std::int32_t failed = translateFailures(
-      [&] { return codec_->expandKey(source_->At(p), text_, nullptr) ? 0 : 1; },
-      [](FailureKind) { return 1; });
+  const std::int32_t failed =
+      translateFailures([&] { return codec_->expandKey(source_->At(p), text_, nullptr) ? 0 : 1; },
+                        [](FailureKind) { return 1; });
   if (failed) text_[0] = '\0';
   return text_;
 }

@@ -47,7 +47,7 @@ std::int32_t Converter::Open(const char* path) {
   return translateFailures(
       [&]() -> std::int32_t {
         if (path == nullptr) throw FileError(FileCause::FileNotFound);
-        stream_ = opener_.openForReading(path);
+        stream_ = std::make_unique<LazyImageStream>(opener_.openForReading(path));
         stream_->seekAbsolute(0);
         switch (header_.readFrom(*stream_)) {
           case HeaderValid:
@@ -61,8 +61,9 @@ std::int32_t Converter::Open(const char* path) {
           default:
             return qvx::ResultUnknownFailure;
         }
-        tables_.SetUp(*stream_, header_);
+        tables_.SetUp(*stream_, header_, stream_.get());
         codec_.loadModel(header_.codec, *stream_);
+        stream_->arm();
         open_ = true;
         return qvx::ResultOk;
       },

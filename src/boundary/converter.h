@@ -1,7 +1,9 @@
 // Converter: an open index file and every lookup on it.
 //
 // OpenQVXConverter builds one, calls Open once and hands it to the host only
-// when Open returned 0; the host deletes it, which closes the file. Every
+// when Open returned 0; the host deletes it, which closes the file. Queries
+// read the file through windows; once they have read a few, the file is read
+// whole into memory and closed (LazyImageStream). Every
 // operation is a failure boundary: nothing raised beneath it escapes, and it
 // returns a ResultCode (outputs are written only on 0).
 //
@@ -27,8 +29,9 @@
 #include "builder/state_code_converter.h"
 #include "builder/zip_key_converter.h"
 #include "codec/name_codec.h"
-#include "qvxconv.h"
 #include "query/converter_tables.h"
+#include "query/lazy_image_stream.h"
+#include "qvxconv.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"
 #include "storage/stream_opener.h"
@@ -45,7 +48,8 @@ class Converter final : public qvx::Converter {
   // Closes the file (aborting it when close fails); never raises.
   ~Converter() override;
 
-  std::int32_t ZipCodesOfCity(const char* city, const char* state, qvx::ResultCursor** out) override;
+  std::int32_t ZipCodesOfCity(const char* city, const char* state,
+                              qvx::ResultCursor** out) override;
   std::int32_t ZipCodesOfState(const char* state, qvx::ResultCursor** out) override;
   std::int32_t CitiesOfState(const char* state, qvx::ResultCursor** out) override;
   std::int32_t CityOfZipCode(const char* zip, const char** out) override;
@@ -57,9 +61,9 @@ class Converter final : public qvx::Converter {
 
   // Opens the index file at path, checks its header and sets up the tables
   // and the codec. Returns 0; 111, 112 or 113 for a short, foreign or newer
-  // header (the stream stays open until destruction); -1 for any other
-  // header status or a second call; or the mapped code of a failure, after
-  // aborting the stream. Queries before a successful Open return -1.
+  // header (the file stays open until destruction); -1 for any other header
+  // status or a second call; or the mapped code of a failure, after aborting
+  // the stream. Queries before a successful Open return -1.
   virtual std::int32_t Open(const char* path);
 
  private:
@@ -70,7 +74,7 @@ class Converter final : public qvx::Converter {
 
   StreamOpener& opener_;
   FailureMapper mapper_;
-  std::unique_ptr<Stream> stream_;  // none until Open
+  std::unique_ptr<LazyImageStream> stream_;  // none until Open
   IndexHeader header_;
   ConverterTables tables_;
   StateListCursor stateCursor_;

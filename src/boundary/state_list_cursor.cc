@@ -1,5 +1,7 @@
 #include "boundary/state_list_cursor.h"
 
+#include <cstring>
+
 #include "query/table_layout.h"
 
 namespace qvx::internal {
@@ -48,13 +50,30 @@ void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableRea
   // Buckets come in ascending order, so the states come in key order.
   const std::uint32_t known = prefix.bitCount < 8 ? prefix.bitCount : 8;
   const std::uint32_t fixedBits = prefix.bits[0] & ((1u << known) - 1);
+  const std::uint32_t whole = prefix.bitCount / 8;
   for (std::uint32_t free = 0; free < (1u << (8 - known)); ++free) {
     const std::uint32_t bucket = fixedBits | (free << known);
     const RecordRun run = directory.EntryAt(bucket);
     if (run.count == 0) continue;
     reader.EnsureRun(run);
-    for (std::uint32_t r = run.first; r < run.first + run.count; ++r) {
+    // Keys sharing the prefix's whole bytes are neighbours in the sorted run:
+    // find the first of them by halving, then walk while they last.
+    std::uint32_t r = run.first;
+    const std::uint32_t end = run.first + run.count;
+    if (whole > 0) {
+      std::uint32_t hi = end;
+      while (r < hi) {
+        const std::uint32_t mid = r + (hi - r) / 2;
+        if (std::memcmp(reader.ResidentRecord(mid) + kCityKeyOffset, prefix.bits, whole) < 0) {
+          r = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+    }
+    for (; r < end; ++r) {
       const std::uint8_t* key = reader.ResidentRecord(r) + kCityKeyOffset;
+      if (whole > 0 && std::memcmp(key, prefix.bits, whole) != 0) break;
       if (!prefix.matches(key)) continue;
       char state[3];
       if (codec.expandKey(key, city_, state) && equalIgnoringCase(city_, city)) append(state);

@@ -29,9 +29,12 @@ class StateListCursor final : public ResultCursor {
 
   // Lists the state of every stored key whose city equals city (ignoring
   // ASCII letter case), in key order. It searches every directory bucket
-  // that a key beginning with prefix can lie in, compares the prefix's bits
-  // before expanding a key, and confirms each candidate by expanding it; a
-  // key that does not expand is skipped. REQUIRES: prefix is the city's
+  // that a key beginning with prefix can lie in; inside a bucket's run (sorted
+  // by key) it halves down to the keys that share the prefix's whole bytes,
+  // compares the remaining prefix bits before expanding a key, and confirms
+  // each candidate by expanding it; a key that does not expand is skipped. On
+  // a run that is not sorted (a damaged file) it may miss keys but never
+  // leaves the run. REQUIRES: prefix is the city's
   // (NameCodec::compressCityPrefix). Raises FormatError when a bucket's run
   // lies outside the city table or is cut short, MemoryError; the caller
   // then Clears the list.

@@ -3,6 +3,11 @@
 #include "storage/coding.h"
 
 namespace qvx::internal {
+namespace {
+
+constexpr std::uint32_t kLargestZip = 99999;
+
+}  // namespace
 
 std::uint32_t ZipListCursor::Fill(const RangeView& view, const ZipKeyConverter& converter) {
   source_ = &view;
@@ -19,8 +24,15 @@ void ZipListCursor::Clear() {
 const char* ZipListCursor::ItemAt(std::uint32_t p) noexcept {
   text_[0] = '\0';
   if (source_ == nullptr || p >= source_->Count()) return text_;
-  const std::uint32_t zip = decodeFixed32(source_->At(p));
-  if (!converter_->Format(&zip, text_)) NumberKey().Format(zip, 32, text_);
+  std::uint32_t zip = decodeFixed32(source_->At(p));
+  if (zip <= kLargestZip) {
+    // What Format writes for a number of at most five digits, without its
+    // detour through a signed decimal text.
+    for (int i = 4; i >= 0; --i, zip /= 10) text_[i] = static_cast<char>('0' + zip % 10);
+    text_[5] = '\0';
+  } else if (!converter_->Format(&zip, text_)) {
+    NumberKey().Format(zip, 32, text_);
+  }
   return text_;
 }
 

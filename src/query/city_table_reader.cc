@@ -21,12 +21,13 @@ RecordRun zipRunOf(const std::uint8_t* record) {
 }  // namespace
 
 void CityTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+  dropInPlaceRun();
   requireTableExtent(offset, count, kCityRecordSize, kMaxCityRecords, kTableName);
   attach(&stream, offset, count, kCityRecordSize, kWindowRecords);
 }
 
 int CityTableReader::Compare(std::uint32_t record) const {
-  const int cmp = std::memcmp(key_, recordAt(record) + kCityKeyOffset, kCodedKeySize);
+  const int cmp = std::memcmp(key_, resident(record) + kCityKeyOffset, kCodedKeySize);
   return (cmp > 0) - (cmp < 0);
 }
 
@@ -46,7 +47,7 @@ bool CityTableReader::find(const std::uint8_t* key, RecordRun run, std::uint32_t
 bool CityTableReader::FindZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
-  zips = zipRunOf(recordAt(record));
+  zips = zipRunOf(resident(record));
   return true;
 }
 
@@ -54,14 +55,14 @@ bool CityTableReader::FindStateIndex(const std::uint8_t* key, RecordRun run,
                                      std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
-  stateIndex = recordAt(record)[kCityStateIndexOffset];
+  stateIndex = resident(record)[kCityStateIndexOffset];
   return true;
 }
 
 const std::uint8_t* CityTableReader::RecordAt(std::uint32_t record) {
   requireRecordInTable(record, recordCount(), kTableName);
   ensure(record, 1);
-  return recordAt(record);
+  return resident(record);
 }
 
 RecordRun CityTableReader::ZipRangeAt(std::uint32_t record) { return zipRunOf(RecordAt(record)); }

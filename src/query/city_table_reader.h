@@ -47,7 +47,7 @@ class CityTableReader final : public SearchWindow {
   void EnsureRun(RecordRun run);
   // A record of the run that EnsureRun made resident.
   // REQUIRES: record is resident.
-  const std::uint8_t* ResidentRecord(std::uint32_t record) const { return recordAt(record); }
+  const std::uint8_t* ResidentRecord(std::uint32_t record) const { return resident(record); }
 
   // key: 22 bytes, borrowed until the next SetKey.
   void SetKey(const std::uint8_t* key) { key_ = key; }

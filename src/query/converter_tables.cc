@@ -2,7 +2,8 @@
 
 namespace qvx::internal {
 
-void ConverterTables::SetUp(Stream& stream, const IndexHeader& header) {
+void ConverterTables::SetUp(Stream& stream, const IndexHeader& header,
+                            const LazyImageStream* inPlaceSource) {
   cityKeyDirectory.Load(stream, header.cityKeyDirectoryOffset);
   zipDirectory.Load(stream, header.zipDirectoryOffset);
   stateTable.Load(stream, header.stateTableOffset, header.stateTableCount);
@@ -11,6 +12,12 @@ void ConverterTables::SetUp(Stream& stream, const IndexHeader& header) {
   cityKeys.Attach(stream, header.cityKeyTableOffset, header.cityKeyTableCount);
   zipsByState.Attach(stream, header.zipsByStateOffset, header.zipsByStateCount);
   zipsByCity.Attach(stream, header.zipsByCityOffset, header.zipsByCityCount);
+  for (InPlaceWindow* window :
+       {static_cast<InPlaceWindow*>(&cityTable), static_cast<InPlaceWindow*>(&zipTable),
+        static_cast<InPlaceWindow*>(&cityKeys), static_cast<InPlaceWindow*>(&zipsByState),
+        static_cast<InPlaceWindow*>(&zipsByCity)}) {
+    window->readInPlaceFrom(inPlaceSource);
+  }
 }
 
 }  // namespace qvx::internal

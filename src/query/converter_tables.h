@@ -10,6 +10,7 @@
 #define QVX_QUERY_CONVERTER_TABLES_H
 
 #include "query/city_table_reader.h"
+#include "query/lazy_image_stream.h"
 #include "query/prefix_directory.h"
 #include "query/range_reader.h"
 #include "query/state_table_reader.h"
@@ -32,10 +33,13 @@ struct ConverterTables {
 
   // Sets every structure up on its region, at the offsets and counts that
   // header gives: loads both directories and the whole state table, then
-  // attaches the other five (reading nothing). Raises FormatError when a
-  // loaded region is cut short or a count or extent passes the format's
-  // limits, MemoryError.
-  void SetUp(Stream& stream, const IndexHeader& header);
+  // attaches the other five (reading nothing). When stream is a
+  // LazyImageStream given as inPlaceSource too, those five read their records
+  // in place once it holds the file's image. Raises FormatError when a loaded
+  // region is cut short or a count or extent passes the format's limits,
+  // MemoryError.
+  void SetUp(Stream& stream, const IndexHeader& header,
+             const LazyImageStream* inPlaceSource = nullptr);
 };
 
 }  // namespace qvx::internal

@@ -7,6 +7,7 @@ namespace qvx::internal {
 
 void RangeReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   view_.reset(nullptr, 0, recordSize_);
+  dropInPlaceRun();
   requireTableExtent(offset, count, recordSize_, kMaxListRecords, "stored list");
   attach(&stream, offset, count, recordSize_, kWindowRecords);
 }
@@ -17,8 +18,7 @@ const RangeView& RangeReader::Range(std::uint32_t first, std::uint32_t count) {
   requireRunInTable(first, count, recordCount(), "stored list");
   if (count == 0) return view_;
   ensure(first, count);
-  view_.reset(buffer() + static_cast<std::size_t>(first - firstCached()) * recordSize_, count,
-              recordSize_);
+  view_.reset(resident(first), count, recordSize_);
   return view_;
 }
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
+#include "query/in_place_window.h"
 #include "query/range_view.h"
-#include "storage/record_window.h"
 #include "storage/stream.h"
 
 namespace qvx::internal {
@@ -17,7 +17,7 @@ namespace qvx::internal {
 // Runs in the lists are given by 16-bit fields: no list holds more records.
 inline constexpr std::uint32_t kMaxListRecords = 65535;
 
-class RangeReader final : public RecordWindow {
+class RangeReader final : public InPlaceWindow {
  public:
   explicit RangeReader(std::uint32_t recordSize) : recordSize_(recordSize) {}
 

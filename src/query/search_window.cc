@@ -3,9 +3,9 @@
 namespace qvx::internal {
 
 bool SearchWindow::BinarySearch(std::uint32_t& found) const {
-  if (cachedCount() == 0) return false;
-  std::uint32_t lo = firstCached();
-  std::uint32_t hi = lo + cachedCount() - 1;
+  if (residentCount() == 0) return false;
+  std::uint32_t lo = residentFirst();
+  std::uint32_t hi = lo + residentCount() - 1;
   while (hi - lo > 1) {
     const std::uint32_t mid = lo + (hi - lo) / 2;
     const int cmp = Compare(mid);

@@ -3,19 +3,19 @@
 //
 // Order of calls: make the run to search resident (ensure), set the key in
 // the derived reader, then BinarySearch. The search covers every resident
-// record (firstCached .. firstCached + cachedCount - 1), which includes the
-// run made resident, and touches nothing else; on a table that is not sorted
+// record (in_place_window.h), which includes the run made resident, and
+// touches nothing else; on a table that is not sorted
 // (a damaged file) it still ends and still stays inside the window.
 #ifndef QVX_QUERY_SEARCH_WINDOW_H
 #define QVX_QUERY_SEARCH_WINDOW_H
 
 #include <cstdint>
 
-#include "storage/record_window.h"
+#include "query/in_place_window.h"
 
 namespace qvx::internal {
 
-class SearchWindow : public RecordWindow {
+class SearchWindow : public InPlaceWindow {
  public:
   // The sign of (search key - record) by the table's rule: -1, 0 or +1.
   // REQUIRES: record is resident.

@@ -24,7 +24,7 @@ void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t 
 }
 
 int StateTableReader::Compare(std::uint32_t record) const {
-  const std::uint8_t* code = recordAt(record) + kStateCodeOffset;
+  const std::uint8_t* code = resident(record) + kStateCodeOffset;
   for (int i = 0; i < 2; ++i) {
     if (key_[i] != code[i]) return key_[i] < code[i] ? -1 : 1;
   }
@@ -39,14 +39,14 @@ bool StateTableReader::find(const char* code, std::uint32_t& record) {
 bool StateTableReader::FindZipRange(const char* code, RecordRun& run) {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
-  run = runAt(recordAt(record), kStateZipFirstOffset, kStateZipCountOffset);
+  run = runAt(resident(record), kStateZipFirstOffset, kStateZipCountOffset);
   return true;
 }
 
 bool StateTableReader::FindKeyRange(const char* code, RecordRun& run) {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
-  run = runAt(recordAt(record), kStateCityFirstOffset, kStateCityCountOffset);
+  run = runAt(resident(record), kStateCityFirstOffset, kStateCityCountOffset);
   return true;
 }
 
@@ -61,8 +61,8 @@ RecordRun StateTableReader::KeyRangeAt(std::uint32_t record) const {
 const std::uint8_t* StateTableReader::RecordAt(std::uint32_t record) const {
   // Load made records 0 .. RecordCount() - 1 resident; a failed Load leaves
   // nothing resident, and then no record exists for the reader.
-  requireRecordInTable(record, cachedCount(), kTableName);
-  return recordAt(record);
+  requireRecordInTable(record, residentCount(), kTableName);
+  return resident(record);
 }
 
 }  // namespace qvx::internal

@@ -12,12 +12,13 @@ constexpr std::uint32_t kLow16 = 0xFFFFu;
 }  // namespace
 
 void ZipTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+  dropInPlaceRun();
   requireTableExtent(offset, count, kZipRecordSize, kMaxZipRecords, kTableName);
   attach(&stream, offset, count, kZipRecordSize, kWindowRecords);
 }
 
 int ZipTableReader::Compare(std::uint32_t record) const {
-  const std::uint32_t zip = decodeFixed32(recordAt(record) + kZipNumberOffset);
+  const std::uint32_t zip = decodeFixed32(resident(record) + kZipNumberOffset);
   return (key_ > zip) - (key_ < zip);
 }
 
@@ -35,14 +36,14 @@ bool ZipTableReader::find(std::uint32_t zip, RecordRun run, std::uint32_t& recor
 bool ZipTableReader::FindStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
-  stateIndex = recordAt(record)[kZipStateIndexOffset];
+  stateIndex = resident(record)[kZipStateIndexOffset];
   return true;
 }
 
 bool ZipTableReader::FindCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
-  cityIndex = decodeFixed16(recordAt(record) + kZipCityIndexOffset);
+  cityIndex = decodeFixed16(resident(record) + kZipCityIndexOffset);
   return true;
 }
 
@@ -50,7 +51,7 @@ const std::uint8_t* ZipTableReader::RecordAt(std::uint32_t record) {
   record &= kLow16;
   requireRecordInTable(record, recordCount(), kTableName);
   ensure(record, 1);
-  return recordAt(record);
+  return resident(record);
 }
 
 std::uint32_t ZipTableReader::StateIndexAt(std::uint32_t record) {

@@ -1,5 +1,6 @@
 // Every converter query on a small index: answers, refusals, misses, and the
 // lifetimes of what the converter hands out.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,15 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 using Texts = std::vector<std::string>;
+
+int openDescriptors() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir) != nullptr) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
 
 class ConverterQueriesTest : public ::testing::Test {
  protected:
@@ -51,9 +61,13 @@ TEST_F(ConverterQueriesTest, ZipCodesOfCity) {
     ASSERT_EQ(converter_->ZipCodesOfCity(c.city, c.state, &cursor_), qvx::ResultOk) << c.city;
     EXPECT_EQ(sorted(items(cursor_)), c.zips) << c.city << " " << c.state;
   }
-  for (const auto& [city, state] : std::vector<std::pair<const char*, const char*>>{
-           {"Beverly Hills", "NY"}, {"Beverly Hill", "CA"}, {"Beverly  Hills", "CA"},
-           {"Nowhere", "CA"}, {"Beverly Hills", ""}, {"", ""}}) {
+  for (const auto& [city, state] :
+       std::vector<std::pair<const char*, const char*>>{{"Beverly Hills", "NY"},
+                                                        {"Beverly Hill", "CA"},
+                                                        {"Beverly  Hills", "CA"},
+                                                        {"Nowhere", "CA"},
+                                                        {"Beverly Hills", ""},
+                                                        {"", ""}}) {
     EXPECT_EQ(converter_->ZipCodesOfCity(city, state, &cursor_), qvx::ResultZipsOfCityNotFound)
         << city << "|" << state;
   }
@@ -85,8 +99,7 @@ TEST_F(ConverterQueriesTest, CitiesOfState) {
   ASSERT_EQ(converter_->CitiesOfState("NY", &cursor_), qvx::ResultOk);
   EXPECT_EQ(cursor_->Count(), 2u);  // each city once, however many ZIP codes it has
   for (const char* code : {"TX", "C", ""}) {
-    EXPECT_EQ(converter_->CitiesOfState(code, &cursor_), qvx::ResultCitiesOfStateNotFound)
-        << code;
+    EXPECT_EQ(converter_->CitiesOfState(code, &cursor_), qvx::ResultCitiesOfStateNotFound) << code;
   }
 }
 
@@ -227,6 +240,45 @@ TEST_F(ConverterQueriesTest, ConvertersOfOneFileAreIndependent) {
   ASSERT_EQ(second->ZipCodesOfState("CA", &theirs), qvx::ResultOk);
   EXPECT_NE(mine, theirs);
   EXPECT_EQ(sorted(items(mine)), (Texts{"07001", "07002"}));
+}
+
+TEST(ConverterFileTest, DeletingAnUnusedConverterClosesItsFile) {
+  ASSERT_FALSE(smallIndexPath().empty());
+  const int before = openDescriptors();
+  ConverterPtr converter = openIndex(smallIndexPath());
+  ASSERT_NE(converter, nullptr);
+  EXPECT_EQ(openDescriptors(), before + 1);
+  converter.reset();
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(ConverterFileTest, AnswersStayTheSameOnceTheFileIsHeldInMemory) {
+  // Tables larger than one window, so that lookups keep reading windows.
+  std::vector<Record> records = readBundledData();
+  records.resize(3000);
+  TempDir dir("held-in-memory");
+  const std::string path = dir.file("part.qvx");
+  ASSERT_EQ(buildIndex(records, path), qvx::CreateOk);
+  const int before = openDescriptors();
+  ConverterPtr converter = openIndex(path);
+  ASSERT_NE(converter, nullptr);
+  std::vector<std::string> first;
+  // Enough rounds to pass the point where the converter reads the file whole
+  // and closes it.
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < records.size(); i += 97) {
+      const char* city = nullptr;
+      ASSERT_EQ(converter->CityOfZipCode(records[i].zip.c_str(), &city), qvx::ResultOk);
+      if (round == 0) first.emplace_back(city);
+      EXPECT_EQ(first[i / 97], city) << records[i].zip << " in round " << round;
+    }
+  }
+  EXPECT_EQ(openDescriptors(), before);  // the file is closed, its bytes in memory
+  qvx::ResultCursor* cursor = nullptr;
+  ASSERT_EQ(converter->ZipCodesOfCity(records[5].city.c_str(), records[5].state.c_str(), &cursor),
+            qvx::ResultOk);
+  const Texts zips = items(cursor);
+  EXPECT_NE(std::find(zips.begin(), zips.end(), records[5].zip), zips.end());
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ std::vector<std::uint8_t> unexpandableKey(const Image& image) {
 }
 
 // Header field offsets.
-constexpr std::uint32_t kZipsByStateOffset = 8, kZipTableOffset = 32,
-                        kCityTableOffset = 40, kCityTableCount = 44, kStateTableOffset = 48,
-                        kZipDirectoryOffset = 56, kSymbolTableOffset = 96;
+constexpr std::uint32_t kZipsByStateOffset = 8, kZipTableOffset = 32, kCityTableOffset = 40,
+                        kCityTableCount = 44, kStateTableOffset = 48, kZipDirectoryOffset = 56,
+                        kSymbolTableOffset = 96;
 
 struct Case {
   const char* what;
@@ -119,13 +119,15 @@ TEST_F(DamagedIndexTest, FilesCutShort) {
       {"after the header", [](Image& i) { i.bytes.resize(100); }, qvx::ResultFormatError, {}},
       {"inside the model",
        [](Image& i) { i.bytes.resize(i.header.codec.codeTreeOffset + 2); },
-       qvx::ResultFormatError, {}},
+       qvx::ResultFormatError,
+       {}},
       {"after the directories",
        [](Image& i) {
          i.bytes.resize(std::max(i.header.zipDirectoryOffset, i.header.cityKeyDirectoryOffset) +
                         1024);
        },
-       qvx::ResultFormatError, {}},
+       qvx::ResultFormatError,
+       {}},
       {"inside the city key list",
        [](Image& i) { i.bytes.resize(i.header.cityKeyTableOffset + 22 + 5); }, qvx::ResultOk,
        [](qvx::Converter& conv) {
@@ -141,15 +143,22 @@ TEST_F(DamagedIndexTest, FilesCutShort) {
 
 TEST_F(DamagedIndexTest, OffsetsAndCountsBeyondTheFile) {
   const Case cases[] = {
-      {"ZIP directory past the end", [](Image& i) { i.setField(kZipDirectoryOffset, i.size()); },
-       qvx::ResultFormatError, {}},
-      {"state table past the end",
-       [](Image& i) { i.setField(kStateTableOffset, i.size() + 100); }, qvx::ResultFormatError,
+      {"ZIP directory past the end",
+       [](Image& i) { i.setField(kZipDirectoryOffset, i.size()); },
+       qvx::ResultFormatError,
        {}},
-      {"city table beyond its 16-bit limit", [](Image& i) { i.setField(kCityTableCount, 70000); },
-       qvx::ResultFormatError, {}},
-      {"symbol table past the end", [](Image& i) { i.setField(kSymbolTableOffset, i.size() + 4); },
-       qvx::ResultFormatError, {}},
+      {"state table past the end",
+       [](Image& i) { i.setField(kStateTableOffset, i.size() + 100); },
+       qvx::ResultFormatError,
+       {}},
+      {"city table beyond its 16-bit limit",
+       [](Image& i) { i.setField(kCityTableCount, 70000); },
+       qvx::ResultFormatError,
+       {}},
+      {"symbol table past the end",
+       [](Image& i) { i.setField(kSymbolTableOffset, i.size() + 4); },
+       qvx::ResultFormatError,
+       {}},
       {"ZIP table past the end", [](Image& i) { i.setField(kZipTableOffset, i.size() + 1000); },
        qvx::ResultOk,
        [](qvx::Converter& conv) {
@@ -186,8 +195,9 @@ TEST_F(DamagedIndexTest, LinksOutOfRange) {
   const Case cases[] = {
       {"state index beyond the state table",
        [](Image& i) {
-         i.eachRecord(i.header.zipTableOffset, i.header.zipTableCount, 7,
-                      [&](std::uint8_t* r) { r[4] = static_cast<std::uint8_t>(i.header.stateTableCount); });
+         i.eachRecord(i.header.zipTableOffset, i.header.zipTableCount, 7, [&](std::uint8_t* r) {
+           r[4] = static_cast<std::uint8_t>(i.header.stateTableCount);
+         });
        },
        qvx::ResultOk,
        [](qvx::Converter& conv) {
@@ -220,23 +230,20 @@ TEST_F(DamagedIndexTest, LinksOutOfRange) {
        }},
       {"runs of one state record past their lists",
        [](Image& i) {
-         i.eachRecord(i.header.stateTableOffset, i.header.stateTableCount, 10,
-                      [](std::uint8_t* r) {
-                        if (std::memcmp(r, "NJ", 2) != 0) return;
-                        encodeFixed16(r + 4, 0xFFFF);  // zipCount
-                        encodeFixed16(r + 6, 0xFFF0);  // cityFirst
-                      });
+         i.eachRecord(i.header.stateTableOffset, i.header.stateTableCount, 10, [](std::uint8_t* r) {
+           if (std::memcmp(r, "NJ", 2) != 0) return;
+           encodeFixed16(r + 4, 0xFFFF);  // zipCount
+           encodeFixed16(r + 6, 0xFFF0);  // cityFirst
+         });
        },
        qvx::ResultOk,
        [](qvx::Converter& conv) {
-         expectCursorEmptiedBy(
-             [&](qvx::ResultCursor** c) { return conv.ZipCodesOfState("CA", c); },
-             [&](qvx::ResultCursor** c) { return conv.ZipCodesOfState("NJ", c); },
-             qvx::ResultFormatError);
-         expectCursorEmptiedBy(
-             [&](qvx::ResultCursor** c) { return conv.CitiesOfState("CA", c); },
-             [&](qvx::ResultCursor** c) { return conv.CitiesOfState("NJ", c); },
-             qvx::ResultFormatError);
+         expectCursorEmptiedBy([&](qvx::ResultCursor** c) { return conv.ZipCodesOfState("CA", c); },
+                               [&](qvx::ResultCursor** c) { return conv.ZipCodesOfState("NJ", c); },
+                               qvx::ResultFormatError);
+         expectCursorEmptiedBy([&](qvx::ResultCursor** c) { return conv.CitiesOfState("CA", c); },
+                               [&](qvx::ResultCursor** c) { return conv.CitiesOfState("NJ", c); },
+                               qvx::ResultFormatError);
          qvx::ResultCursor* cursor = nullptr;
          EXPECT_EQ(conv.AllStates(&cursor), qvx::ResultOk);
        }},
@@ -286,7 +293,7 @@ TEST_F(DamagedIndexTest, KeysThatCannotBeExpanded) {
   const Image clean = smallImage();
   const std::vector<std::uint8_t> bad = unexpandableKey(clean);
   const Case cases[] = {
-      {"every city key", 
+      {"every city key",
        [&](Image& i) {
          i.eachRecord(i.header.cityTableOffset, i.header.cityTableCount, 27,
                       [&](std::uint8_t* r) { std::memcpy(r, bad.data(), bad.size()); });
@@ -322,13 +329,15 @@ TEST_F(DamagedIndexTest, DamagedModel) {
          std::memset(i.bytes.data() + i.header.codec.codeTreeOffset, 0xFF,
                      i.header.codec.symbolTableOffset - i.header.codec.codeTreeOffset);
        },
-       qvx::ResultFormatError, {}},
+       qvx::ResultFormatError,
+       {}},
       {"code table section zeroed",
        [](Image& i) {
          std::memset(i.bytes.data() + i.header.codec.codeTableOffset, 0,
                      i.header.codec.codeTreeOffset - i.header.codec.codeTableOffset);
        },
-       qvx::ResultFormatError, {}},
+       qvx::ResultFormatError,
+       {}},
   };
   for (const Case& c : cases) run(c);
 }

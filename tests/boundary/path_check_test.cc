@@ -31,8 +31,8 @@ FileCause causeOf(const char* path) {
 class PathCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qvx-path-check-" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("qvx-path-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     readable_ = (dir_ / "readable").string();
     std::ofstream(readable_) << "x";

@@ -95,8 +95,7 @@ TEST_F(RealDataTest, EveryCityAndStateListsExactlyItsZipCodes) {
   }
   for (const auto& [key, zips] : zipsOf) {
     const std::string& city = spelling[key];
-    ASSERT_EQ(converter_->ZipCodesOfCity(city.c_str(), key.second.c_str(), &cursor_),
-              qvx::ResultOk)
+    ASSERT_EQ(converter_->ZipCodesOfCity(city.c_str(), key.second.c_str(), &cursor_), qvx::ResultOk)
         << city << ", " << key.second;
     EXPECT_EQ(itemSet(cursor_), zips) << city << ", " << key.second;
   }
@@ -126,8 +125,7 @@ TEST_F(RealDataTest, EveryCityNameListsExactlyItsStates) {
   for (const auto& [city, states] : statesOf) {
     ASSERT_EQ(converter_->StatesOfCity(city.c_str(), &cursor_), qvx::ResultOk) << city;
     const std::vector<std::string> listed = items(cursor_);
-    EXPECT_EQ(TextSet(listed.begin(), listed.end()), TextSet(states.begin(), states.end()))
-        << city;
+    EXPECT_EQ(TextSet(listed.begin(), listed.end()), TextSet(states.begin(), states.end())) << city;
   }
 }
 

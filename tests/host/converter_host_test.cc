@@ -21,7 +21,7 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"02108", "Boston", "MA"}, {"02109", "Boston", "MA"},  {"03301", "Concord", "NH"},
+    {"02108", "Boston", "MA"},  {"02109", "Boston", "MA"},     {"03301", "Concord", "NH"},
     {"01742", "Concord", "MA"}, {"05401", "Burlington", "VT"},
 };
 

@@ -18,9 +18,12 @@ TEST(ZipDirectoryTest, BucketIsBitsNineToSixteen) {
     std::uint32_t zip;
     std::uint32_t bucket;
   } cases[] = {
-      {0, 0},        {511, 0},   {512, 1},
+      {0, 0},
+      {511, 0},
+      {512, 1},
       {99999, 195},  // the largest five-digit number
-      {131071, 255}, {131072, 0},  // 2^17 wraps to entry 0
+      {131071, 255},
+      {131072, 0},  // 2^17 wraps to entry 0
       {0xFFFFFFFFu, 255},
   };
   ZipDirectory directory;

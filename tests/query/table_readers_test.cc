@@ -249,9 +249,9 @@ TEST(StateTableReaderTest, EmptyTableIsResidentAndFindsNothing) {
 TEST(StateTableReaderTest, DamagedTablesAreFormatErrors) {
   CountingStream stream(stateImage());
   StateTableReader reader;
-  EXPECT_THROW(reader.Load(stream, 2, 5), FormatError);     // cut short
-  EXPECT_THROW(reader.Load(stream, 2, 257), FormatError);   // beyond 8-bit indexes
-  EXPECT_THROW(reader.Load(stream, 500, 1), FormatError);   // past the end
+  EXPECT_THROW(reader.Load(stream, 2, 5), FormatError);    // cut short
+  EXPECT_THROW(reader.Load(stream, 2, 257), FormatError);  // beyond 8-bit indexes
+  EXPECT_THROW(reader.Load(stream, 500, 1), FormatError);  // past the end
   RecordRun zips;
   EXPECT_FALSE(reader.FindZipRange("AK", zips));
 }

@@ -1,0 +1,41 @@
+#include "query/in_place_window.h"
+
+#include "boundary/failure.h"
+
+namespace qvx::internal {
+
+void InPlaceWindow::readInPlaceFrom(const LazyImageStream* source) {
+  source_ = source;
+  dropInPlaceRun();
+}
+
+void InPlaceWindow::dropInPlaceRun() {
+  inPlace_ = false;
+  run_ = nullptr;
+  runFirst_ = 0;
+  runCount_ = 0;
+}
+
+void InPlaceWindow::ensure(std::uint32_t first, std::uint32_t n) {
+  if (source_ == nullptr || !source_->holdsImage()) {
+    RecordWindow::ensure(first, n);
+    return;
+  }
+  if (!inPlace_) {
+    // The copies are no longer needed; a view into them was replaced by
+    // whoever asked for this ensure.
+    release();
+  }
+  dropInPlaceRun();
+  inPlace_ = true;
+  const std::uint64_t end = std::uint64_t{first} + n;
+  if (end > recordCount()) throw FormatError("records beyond the end of the table");
+  const std::uint64_t from = std::uint64_t{baseOffset()} + std::uint64_t{first} * recordSize();
+  const std::uint64_t to = from + std::uint64_t{n} * recordSize();
+  if (to > source_->imageSize()) throw FormatError("table ends early");
+  run_ = source_->imageData() + from;
+  runFirst_ = first;
+  runCount_ = n;
+}
+
+}  // namespace qvx::internal

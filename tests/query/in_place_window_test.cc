@@ -1,0 +1,109 @@
+// Windows that read records where they lie once the stream holds the file's
+// image: same answers as copied windows, no reads, same refusals.
+#include "query/in_place_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "boundary/failure.h"
+#include "query/city_table_reader.h"
+#include "query/range_reader.h"
+#include "query/table_image.h"
+#include "query/zip_table_reader.h"
+
+namespace qvx::internal {
+namespace {
+
+using testing::CountingStream;
+using testing::TableImage;
+
+// ZIP records 100 + 3i (stateIndex i % 5, cityIndex i) for i < 60, then the
+// same 60 numbers as a 4-byte list.
+std::vector<std::uint8_t> image() {
+  TableImage t;
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    t.u32(100 + 3 * i);
+    t.u8(static_cast<std::uint8_t>(i % 5));
+    t.u16(static_cast<std::uint16_t>(i));
+  }
+  for (std::uint32_t i = 0; i < 60; ++i) t.u32(100 + 3 * i);
+  return t.bytes();
+}
+constexpr std::uint32_t kListOffset = 60 * 7;
+
+class InPlaceWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { makeStream(image()); }
+  void makeStream(std::vector<std::uint8_t> bytes) {
+    file_ = new CountingStream(std::move(bytes));
+    stream_ = std::make_unique<LazyImageStream>(std::unique_ptr<Stream>(file_));
+  }
+  // Makes the stream load its image.
+  void loadImage() {
+    stream_->arm();
+    std::uint8_t byte;
+    for (std::uint32_t i = 0; i <= kReadsBeforeImage; ++i) {
+      stream_->seekAbsolute(0);
+      stream_->read(&byte, 1);
+    }
+    ASSERT_TRUE(stream_->holdsImage());
+  }
+
+  CountingStream* file_ = nullptr;  // owned by stream_
+  std::unique_ptr<LazyImageStream> stream_;
+};
+
+TEST_F(InPlaceWindowTest, FindsReadNothingOnceTheImageIsThere) {
+  ZipTableReader zips;
+  zips.Attach(*stream_, 0, 60);
+  zips.readInPlaceFrom(stream_.get());
+  std::uint32_t city = 0;
+  ASSERT_TRUE(zips.FindCityIndex(103, {0, 60}, city));  // copied: the image is not there yet
+  EXPECT_EQ(zips.cachedCount(), 60u);
+  loadImage();
+  const std::uint32_t reads = file_->reads;
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    ASSERT_TRUE(zips.FindCityIndex(100 + 3 * i, {i / 10 * 10, 10}, city)) << i;
+    EXPECT_EQ(city, i);
+    EXPECT_EQ(zips.residentCount(), 10u);
+  }
+  EXPECT_FALSE(zips.FindCityIndex(101, {0, 10}, city));
+  EXPECT_EQ(zips.StateIndexAt(59), 4u);
+  EXPECT_EQ(file_->reads, reads);
+  EXPECT_EQ(zips.cachedCount(), 0u);  // the copies were let go
+  EXPECT_THROW(zips.FindCityIndex(100, {55, 6}, city), FormatError);
+  EXPECT_THROW(zips.ensure(55, 6), FormatError);  // the window's own refusal
+  EXPECT_EQ(zips.residentCount(), 0u);
+}
+
+TEST_F(InPlaceWindowTest, RangeViewsPointIntoTheImage) {
+  RangeReader list(4);
+  list.Attach(*stream_, kListOffset, 60);
+  list.readInPlaceFrom(stream_.get());
+  loadImage();
+  const RangeView& view = list.Range(57, 3);
+  ASSERT_EQ(view.Count(), 3u);
+  EXPECT_EQ(view.At(0), stream_->imageData() + kListOffset + 57 * 4);
+  EXPECT_EQ(decodeFixed32(view.At(2)), 100u + 3 * 59);
+  EXPECT_THROW(list.Range(58, 3), FormatError);
+  EXPECT_EQ(list.view().Count(), 0u);
+}
+
+TEST_F(InPlaceWindowTest, TableCutShortFailsOnlyWhereItEnds) {
+  std::vector<std::uint8_t> bytes = image();
+  bytes.resize(7 * 30 + 3);
+  makeStream(bytes);
+  ZipTableReader zips;
+  zips.Attach(*stream_, 0, 60);
+  zips.readInPlaceFrom(stream_.get());
+  loadImage();
+  std::uint32_t city = 0;
+  EXPECT_TRUE(zips.FindCityIndex(100 + 3 * 29, {20, 10}, city));
+  EXPECT_THROW(zips.FindCityIndex(100 + 3 * 30, {30, 1}, city), FormatError);
+  EXPECT_THROW(zips.RecordAt(45), FormatError);
+}
+
+}  // namespace
+}  // namespace qvx::internal
