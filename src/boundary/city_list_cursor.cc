@@ -5,9 +5,9 @@
 
 namespace qvx::internal {
 
-std::uint32_t CityListCursor::Fill(const RangeView& view, NameCodec& codec) {
+std::uint32_t CityListCursor::Fill(const RangeView& view, const StoredKeyExpander& keys) {
   source_ = &view;
-  codec_ = &codec;
+  keys_ = &keys;
   reset(view.Count());
   return view.Count();
 }
@@ -23,7 +23,7 @@ const char* CityListCursor::ItemAt(std::uint32_t p) noexcept {
   // Next and Prev cannot report a failure: a codec that fails (memory
   // exhausted while its decoder opens) gives the empty text too.
   const std::int32_t failed =
-      translateFailures([&] { return codec_->expandKey(source_->At(p), text_, nullptr) ? 0 : 1; },
+      translateFailures([&] { return keys_->Expand(source_->At(p), text_, nullptr) ? 0 : 1; },
                         [](FailureKind) { return 1; });
   if (failed) text_[0] = '\0';
   return text_;

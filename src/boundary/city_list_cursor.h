@@ -13,23 +13,24 @@
 #include "boundary/result_cursor.h"
 #include "codec/name_codec.h"
 #include "query/range_view.h"
+#include "query/stored_key_expander.h"
 
 namespace qvx::internal {
 
 class CityListCursor final : public ResultCursor {
  public:
   // Walks the records of view (22-byte coded keys) from the first on. view
-  // and codec are borrowed: view must stay as it is while the cursor is
+  // and keys are borrowed: view must stay as it is while the cursor is
   // walked (the converter refills or clears the cursor whenever the view's
   // reader changes it). Returns the count.
-  std::uint32_t Fill(const RangeView& view, NameCodec& codec);
+  std::uint32_t Fill(const RangeView& view, const StoredKeyExpander& keys);
   void Clear() override;
 
  private:
   const char* ItemAt(std::uint32_t p) noexcept override;
 
   const RangeView* source_ = nullptr;
-  NameCodec* codec_ = nullptr;
+  const StoredKeyExpander* keys_ = nullptr;
   char text_[kExpandedCitySize] = {};
 };
 

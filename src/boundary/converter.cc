@@ -63,6 +63,7 @@ std::int32_t Converter::Open(const char* path) {
         }
         tables_.SetUp(*stream_, header_, stream_.get());
         codec_.loadModel(header_.codec, *stream_);
+        storedKeys_.bind(codec_, header_.codec.repeatMode != 0);
         stream_->arm();
         open_ = true;
         return qvx::ResultOk;
@@ -126,7 +127,7 @@ std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out
         if (!tables_.stateTable.FindKeyRange(code, keys) || keys.count == 0) {
           return qvx::ResultCitiesOfStateNotFound;
         }
-        cityCursor_.Fill(tables_.cityKeys.Range(keys.first, keys.count), codec_);
+        cityCursor_.Fill(tables_.cityKeys.Range(keys.first, keys.count), storedKeys_);
         *out = &cityCursor_;
         return qvx::ResultOk;
       },
@@ -147,9 +148,9 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
     // A city index beyond the city table (0xFFFF, the missing city, among
     // them) raises FormatError here.
     const std::uint8_t* record = tables_.cityTable.RecordAt(cityIndex);
-    // expandKey writes nothing when it refuses, so the earlier result text
+    // Expand writes nothing when it refuses, so the earlier result text
     // stays as it was.
-    if (!codec_.expandKey(record + kCityKeyOffset, resultText_, nullptr)) {
+    if (!storedKeys_.Expand(record + kCityKeyOffset, resultText_, nullptr)) {
       throw FormatError("stored city key cannot be expanded", "CityTable");
     }
     *out = resultText_;
@@ -187,7 +188,8 @@ std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) 
         if (!codec_.compressCityPrefix(city, prefix.bits, prefix.bitCount)) {
           return qvx::ResultInvalidCity;
         }
-        stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, city, prefix, codec_);
+        stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, city, prefix,
+                                storedKeys_);
         if (stateCursor_.Count() == 0) return qvx::ResultStatesOfCityNotFound;
         *out = &stateCursor_;
         return qvx::ResultOk;

@@ -31,6 +31,7 @@
 #include "codec/name_codec.h"
 #include "query/converter_tables.h"
 #include "query/lazy_image_stream.h"
+#include "query/stored_key_expander.h"
 #include "qvxconv.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"
@@ -82,6 +83,7 @@ class Converter final : public qvx::Converter {
   ZipListCursor zipCursor_;
   StateCodeConverter stateCodes_;
   NameCodec codec_;
+  StoredKeyExpander storedKeys_;  // over codec_, bound at Open
   ZipKeyConverter zipKeys_;
   // A city name of up to 256 characters or a state code; always terminated.
   char resultText_[kExpandedCitySize] = {};

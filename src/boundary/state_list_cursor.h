@@ -18,6 +18,7 @@
 #include "query/city_table_reader.h"
 #include "query/prefix_directory.h"
 #include "query/state_table_reader.h"
+#include "query/stored_key_expander.h"
 
 namespace qvx::internal {
 
@@ -39,7 +40,7 @@ class StateListCursor final : public ResultCursor {
   // lies outside the city table or is cut short, MemoryError; the caller
   // then Clears the list.
   void FillByCity(const CityKeyDirectory& directory, CityTableReader& reader, const char* city,
-                  const CityPrefix& prefix, NameCodec& codec);
+                  const CityPrefix& prefix, const StoredKeyExpander& keys);
 
   void Clear() override;
 

@@ -318,6 +318,24 @@ TEST_F(DamagedIndexTest, KeysThatCannotBeExpanded) {
          ASSERT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultOk);
          EXPECT_EQ(items(cursor), (std::vector<std::string>{"", ""}));
        }},
+      // A set repeat bit would expand to whatever the codec expanded last,
+      // so an answer would depend on the order of earlier lookups.
+      {"repeat bit set in every key",
+       [](Image& i) {
+         i.eachRecord(i.header.cityKeyTableOffset, i.header.cityKeyTableCount, 22,
+                      [](std::uint8_t* r) { r[0] |= 1; });
+         i.eachRecord(i.header.cityTableOffset, i.header.cityTableCount, 27,
+                      [](std::uint8_t* r) { r[0] |= 1; });
+       },
+       qvx::ResultOk,
+       [](qvx::Converter& conv) {
+         qvx::ResultCursor* cursor = nullptr;
+         ASSERT_EQ(conv.CitiesOfState("NY", &cursor), qvx::ResultOk);
+         EXPECT_EQ(items(cursor), (std::vector<std::string>{"", ""}));
+         EXPECT_EQ(itemsBackward(cursor), (std::vector<std::string>{"", ""}));
+         const char* text = nullptr;
+         EXPECT_EQ(conv.CityOfZipCode("10001", &text), qvx::ResultFormatError);
+       }},
   };
   for (const Case& c : cases) run(c);
 }

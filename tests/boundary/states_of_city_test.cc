@@ -142,8 +142,10 @@ TEST_F(StatesOfShortCitiesTest, FillByCitySkipsKeysThatDoNotExpand) {
 
   qvx::internal::CityPrefix prefix;
   ASSERT_EQ(codec_.compressCityPrefix("A", prefix.bits, prefix.bitCount), 1);
+  qvx::internal::StoredKeyExpander expander;
+  expander.bind(codec_, true);
   qvx::internal::StateListCursor cursor;
-  cursor.FillByCity(directory, reader, "a", prefix, codec_);
+  cursor.FillByCity(directory, reader, "a", prefix, expander);
   Texts listed = items(&cursor);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (Texts{"AK", "CA"}));
