@@ -33,16 +33,19 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "${JOBS:-2}"
 
-# The tests as ctest knows them, one per line: name, working directory,
-# environment (unit-separated), then the command's words (unit-separated).
+# The tests as ctest knows them, one per line of record-separated fields:
+# name, working directory, environment and the command's words (both
+# unit-separated).
 ctest --test-dir "$build" --show-only=json-v1 >"$build/tests.json"
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 cat >"$script" <<'EOF'
 file(READ "${JSON}" json)
+file(WRITE "${OUT}" "")
 string(JSON count LENGTH "${json}" tests)
 math(EXPR last "${count} - 1")
-set(us "\x1f")
+string(ASCII 31 us)
+string(ASCII 30 rs)
 foreach(i RANGE ${last})
   string(JSON name GET "${json}" tests ${i} name)
   string(JSON words LENGTH "${json}" tests ${i} command)
@@ -71,10 +74,10 @@ foreach(i RANGE ${last})
       endif()
     endforeach()
   endif()
-  message("${name}\t${workdir}\t${environment}\t${command}")
+  file(APPEND "${OUT}" "${name}${rs}${workdir}${rs}${environment}${rs}${command}\n")
 endforeach()
 EOF
-cmake -DJSON="$build/tests.json" -P "$script" 2>"$build/tests.list"
+cmake -DJSON="$build/tests.json" -DOUT="$build/tests.list" -P "$script"
 
 logs="$build/valgrind"
 rm -rf "$logs"
@@ -87,7 +90,7 @@ options+=("${more[@]}")
 status=0
 checked=0
 unchecked=()
-while IFS=$'\t' read -r name workdir environment command; do
+while IFS=$'\x1e' read -r name workdir environment command; do
   IFS=$'\x1f' read -r -a words <<<"${command#$'\x1f'}"
   program=${words[0]}
   case $program in

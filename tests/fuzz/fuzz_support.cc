@@ -178,8 +178,10 @@ std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLen
     text = nullptr;
     check(cursor->Prev(&text) == 1, "Prev inside the cursor returned 0");
     const std::string item = boundedText(text, maxTextLength);
-    check(item == forward[i], "Prev gave another item than Next",
-          std::to_string(i) + ": '" + forward[i] + "' then '" + item + "'");
+    if (item != forward[i]) {
+      fail("Prev gave another item than Next",
+           std::to_string(i) + ": '" + forward[i] + "' then '" + item + "'");
+    }
   }
   text = untouched;
   check(cursor->Prev(&text) == 0, "Prev past the start returned 1");
