@@ -124,6 +124,20 @@ std::string normalisedCity(const char* city) {
   return name;
 }
 
+// A stored key must give back its city and its state: a state text of fewer
+// than two characters, or one whose first two bytes the model never saw
+// (white space that the first pass trimmed), would expand to a different
+// city and state, so such a record is refused.
+void requireRoundTrip(NameCodec& codec, const std::uint8_t* key, const std::string& cityName,
+                      const std::uint8_t* cityState) {
+  char city[kExpandedCitySize];
+  char state[3];
+  if (codec.expandKey(key, city, state) == 0 || upperCased(cityName) != city ||
+      std::uint8_t(state[0]) != cityState[0] || std::uint8_t(state[1]) != cityState[1]) {
+    throw UserError();
+  }
+}
+
 }  // namespace
 
 std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataDate& date,
@@ -218,9 +232,11 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
       codeBytes(cityState, code);
       states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
-      if (codec.compressKey(normalisedCity(city).c_str(), cityState, recordKey(record)) == 0) {
+      const std::string cityName = normalisedCity(city);
+      if (codec.compressKey(cityName.c_str(), cityState, recordKey(record)) == 0) {
         throw UserError();  // the coded key would not fit its 22 bytes
       }
+      requireRoundTrip(codec, recordKey(record), cityName, recordCityState(record));
       std::uint32_t zip = 0;
       zips.Parse(zip5, zip);
       if (zip > kMaxZip || zipSeen[zip]) throw UserError();

@@ -280,6 +280,8 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
       {"fewer records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 6; }},
       {"a second pass that ends early", fiveRows(), [](TestSource& s) { s.loadOnly = 4; }},
       {"a null text", fiveRows(), [](TestSource& s) { s.nullTexts = true; }},
+      {"a one-letter state", {row("10001", "A", "NY"), {"10002", "B", "P", "P"}}, none},
+      {"a state behind white space", {row("10001", "A", "NY"), {"10002", "B", "\tNJ", "\tNJ"}}, none},
   };
   for (const Case& c : cases) {
     TempDir dir;
