@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all test demo bench fuzz check-memory format clean
+.PHONY: all test release demo bench fuzz check-memory clean
 
 all: test
 
@@ -20,9 +20,25 @@ release:
 	cmake -S . -B $(BUILD)/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF $(LAUNCHER)
 	cmake --build $(BUILD)/release -j $(JOBS)
 
+# Builds everything in release mode, an index of the bundled data, and answers
+# a few lookups of every kind.
 demo: release
-	@if [ -x tools/demo.sh ]; then tools/demo.sh $(BUILD)/release; \
-	else echo "The demo arrives with the qvx tool."; fi
+	tools/demo.sh $(BUILD)/release
+
+# The benchmark against SQLite and an in-memory baseline (Release build).
+bench:
+	cmake -S . -B $(BUILD)/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON $(LAUNCHER)
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
+
+# Every fuzz target for FUZZ_SECONDS seconds each (clang and libFuzzer).
+FUZZ_SECONDS ?= 60
+fuzz:
+	tests/fuzz/run_fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# The test programs under valgrind's memcheck: no errors, no leaks.
+check-memory:
+	tests/run_valgrind.sh $(BUILD)/memcheck
 
 clean:
 	rm -rf $(BUILD)
