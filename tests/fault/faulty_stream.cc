@@ -6,13 +6,20 @@ namespace qvx::internal::fault {
 
 const char* nameOf(OpKind kind) {
   switch (kind) {
-    case OpKind::Open: return "open";
-    case OpKind::Replace: return "replace";
-    case OpKind::Read: return "read";
-    case OpKind::Write: return "write";
-    case OpKind::Seek: return "seek";
-    case OpKind::Flush: return "flush";
-    case OpKind::Close: return "close";
+    case OpKind::Open:
+      return "open";
+    case OpKind::Replace:
+      return "replace";
+    case OpKind::Read:
+      return "read";
+    case OpKind::Write:
+      return "write";
+    case OpKind::Seek:
+      return "seek";
+    case OpKind::Flush:
+      return "flush";
+    case OpKind::Close:
+      return "close";
   }
   return "?";
 }
@@ -31,12 +38,14 @@ std::string FaultPlan::describe() const {
   std::string text = kind_ == FaultKind::ShortRead ? "short read #" : "failure #";
   text += std::to_string(at_);
   if (fired_) {
-    text += std::string(" (") + nameOf(firedOp_) + (firedWriteMode_ ? ", write mode)" : ", read mode)");
+    text +=
+        std::string(" (") + nameOf(firedOp_) + (firedWriteMode_ ? ", write mode)" : ", read mode)");
   }
   return text;
 }
 
-FaultyStream::FaultyStream(std::unique_ptr<Stream> inner, FaultPlan& plan, bool writeMode, int& live)
+FaultyStream::FaultyStream(std::unique_ptr<Stream> inner, FaultPlan& plan, bool writeMode,
+                           int& live)
     : inner_(std::move(inner)), plan_(plan), writeMode_(writeMode), live_(live) {
   ++live_;
 }

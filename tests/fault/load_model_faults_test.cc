@@ -95,7 +95,8 @@ TEST_F(LoadModelFaults, EveryFailurePointRaisesAndFreesEverything) {
     }
   }
   std::printf("loadModel: %llu failure points, %llu short-read points\n",
-              static_cast<unsigned long long>(points[0]), static_cast<unsigned long long>(points[1]));
+              static_cast<unsigned long long>(points[0]),
+              static_cast<unsigned long long>(points[1]));
   EXPECT_EQ(opener_.liveStreams(), 0);
 }
 

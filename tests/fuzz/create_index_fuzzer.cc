@@ -165,12 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::uint32_t count = static_cast<std::uint32_t>(records.size());
-  if ((mode & kCountMask) == 1) count += static_cast<std::uint32_t>(static_cast<std::int8_t>(countWord));
+  if ((mode & kCountMask) == 1)
+    count += static_cast<std::uint32_t>(static_cast<std::int8_t>(countWord));
   if ((mode & kCountMask) == 2) count = countWord;
-  const std::size_t scanTotal =
-      records.empty() ? 0 : static_cast<std::size_t>(std::max<int>(0, static_cast<int>(records.size()) + scanDelta));
-  const std::size_t loadTotal =
-      records.empty() ? 0 : static_cast<std::size_t>(std::max<int>(0, static_cast<int>(records.size()) + loadDelta));
+  const std::size_t scanTotal = records.empty()
+                                    ? 0
+                                    : static_cast<std::size_t>(std::max<int>(
+                                          0, static_cast<int>(records.size()) + scanDelta));
+  const std::size_t loadTotal = records.empty()
+                                    ? 0
+                                    : static_cast<std::size_t>(std::max<int>(
+                                          0, static_cast<int>(records.size()) + loadDelta));
 
   if (mode & kEarlierFile) writeWholeFile(path, kEarlier);
   const std::vector<std::string> before = directory.entries();
@@ -180,9 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzProgress progress;
   qvx::IndexCreator* creator = nullptr;
   check(OpenQVXIDXCreator(&creator) == qvx::ResultOk && creator != nullptr, "OpenQVXIDXCreator");
-  const std::int32_t rc = creator->CreateIndex(&source, &date, path.c_str(),
-                                               (mode & kCancel) ? &cancel : nullptr,
-                                               (mode & kProgress) ? &progress : nullptr);
+  const std::int32_t rc =
+      creator->CreateIndex(&source, &date, path.c_str(), (mode & kCancel) ? &cancel : nullptr,
+                           (mode & kProgress) ? &progress : nullptr);
   delete creator;
 
   const std::set<std::int32_t> codes = {qvx::CreateOk,          qvx::CreateCancelled,
@@ -194,11 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(source.scanned() == 0 && cancel.polls() == 0 && progress.reports() == 0,
           "a count of 0 went on to use the source, flag or sink");
   }
-  if (cancel.fired()) check(rc == qvx::CreateCancelled, "a cancel did not give 1", std::to_string(rc));
+  if (cancel.fired())
+    check(rc == qvx::CreateCancelled, "a cancel did not give 1", std::to_string(rc));
 
   if (rc != qvx::CreateOk) {
     check(directory.entries() == before, "a failed run left or removed a file");
-    if (mode & kEarlierFile) check(readWholeFile(path) == kEarlier, "a failed run changed the earlier file");
+    if (mode & kEarlierFile)
+      check(readWholeFile(path) == kEarlier, "a failed run changed the earlier file");
     return 0;
   }
 
@@ -226,8 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::int32_t city = conv->CityOfZipCode(r.zip5.c_str(), &text);
       check(city == qvx::ResultOk, "CityOfZipCode of an accepted record",
             r.zip5 + " returned " + std::to_string(city));
-      check(std::string(text) == upper(normaliseName(r.city)), "CityOfZipCode text of an accepted record",
-            r.zip5 + ": '" + text + "'");
+      check(std::string(text) == upper(normaliseName(r.city)),
+            "CityOfZipCode text of an accepted record", r.zip5 + ": '" + text + "'");
       text = nullptr;
       const std::int32_t state = conv->StateOfZipCode(r.zip5.c_str(), &text);
       check(state == qvx::ResultOk, "StateOfZipCode of an accepted record",

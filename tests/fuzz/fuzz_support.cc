@@ -129,7 +129,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
 void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   check(static_cast<bool>(out), "cannot write", path);
 }
 
@@ -232,7 +233,8 @@ std::uint32_t parseZip(const char* text) {
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   std::uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+  for (; *text >= '0' && *text <= '9'; ++text)
+    value = value * 10 + static_cast<std::uint32_t>(*text - '0');
   return negative ? 0u - value : value;
 }
 
@@ -364,7 +366,8 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
     rc = conv.ZipCodesOfState(state, &cursor);
     const auto hit = zipsOfState_.find(upper(state));
     if (std::strlen(state) != 2) {
-      check(rc == ResultInvalidState, describe("ZipCodesOfState of a long text", rc).c_str(), state);
+      check(rc == ResultInvalidState, describe("ZipCodesOfState of a long text", rc).c_str(),
+            state);
     } else if (hit != zipsOfState_.end()) {
       check(rc == ResultOk, describe("ZipCodesOfState of a stored state", rc).c_str(), state);
       check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfState list", state);
@@ -450,7 +453,8 @@ void AnswerModel::checkEveryRecord(Converter& conv) const {
   for (const SourceRecord& r : records_) {
     const std::string city = normaliseName(r.city);
     checkQueries(conv, city.c_str(), r.cityState.c_str(), r.zip5.c_str());
-    if (r.zipState != r.cityState) checkQueries(conv, city.c_str(), r.zipState.c_str(), r.zip5.c_str());
+    if (r.zipState != r.cityState)
+      checkQueries(conv, city.c_str(), r.zipState.c_str(), r.zip5.c_str());
   }
 }
 

@@ -23,16 +23,19 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t get32(const Bytes& file, std::size_t at) {
   return static_cast<std::uint32_t>(file[at]) | static_cast<std::uint32_t>(file[at + 1]) << 8 |
-         static_cast<std::uint32_t>(file[at + 2]) << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+         static_cast<std::uint32_t>(file[at + 2]) << 16 |
+         static_cast<std::uint32_t>(file[at + 3]) << 24;
 }
 
 void put(Bytes& file, std::size_t at, std::uint64_t value, int size) {
-  for (int i = 0; i < size && at + i < file.size(); ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < size && at + i < file.size(); ++i)
+    file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 class CorpusWriter {
  public:
-  CorpusWriter(const std::string& root, const std::string& target) : directory_(root + "/" + target) {
+  CorpusWriter(const std::string& root, const std::string& target)
+      : directory_(root + "/" + target) {
     mkdir(root.c_str(), 0755);
     mkdir(directory_.c_str(), 0755);
     removeFilesIn(directory_);
@@ -77,13 +80,13 @@ Bytes indexInput(const Bytes& file, const std::string& city = {}, const std::str
 
 // Header fields by offset, for naming the damaged copies.
 const std::pair<std::size_t, const char*> kHeaderFields[] = {
-    {8, "zipsByStateOffset"},  {12, "zipsByStateCount"},        {16, "zipsByCityOffset"},
-    {20, "zipsByCityCount"},   {24, "cityKeyTableOffset"},      {28, "cityKeyTableCount"},
-    {32, "zipTableOffset"},    {36, "zipTableCount"},           {40, "cityTableOffset"},
-    {44, "cityTableCount"},    {48, "stateTableOffset"},        {52, "stateTableCount"},
+    {8, "zipsByStateOffset"},   {12, "zipsByStateCount"},       {16, "zipsByCityOffset"},
+    {20, "zipsByCityCount"},    {24, "cityKeyTableOffset"},     {28, "cityKeyTableCount"},
+    {32, "zipTableOffset"},     {36, "zipTableCount"},          {40, "cityTableOffset"},
+    {44, "cityTableCount"},     {48, "stateTableOffset"},       {52, "stateTableCount"},
     {56, "zipDirectoryOffset"}, {60, "cityKeyDirectoryOffset"}, {76, "repeatMode"},
-    {80, "byteAlphabet"},      {84, "maxKeyLength"},            {88, "codeTableOffset"},
-    {92, "codeTreeOffset"},    {96, "symbolTableOffset"},
+    {80, "byteAlphabet"},       {84, "maxKeyLength"},           {88, "codeTableOffset"},
+    {92, "codeTreeOffset"},     {96, "symbolTableOffset"},
 };
 
 void damagedIndexes(CorpusWriter& out, const std::string& name, const Bytes& file,
@@ -98,7 +101,8 @@ void damagedIndexes(CorpusWriter& out, const std::string& name, const Bytes& fil
     out.add(name + "-" + what, indexInput(copy, city, sample.cityState, sample.zip5));
   };
   auto truncated = [&](const std::string& what, std::size_t size) {
-    out.add(name + "-cut-" + what, indexInput(Bytes(file.begin(), file.begin() + static_cast<long>(size))));
+    out.add(name + "-cut-" + what,
+            indexInput(Bytes(file.begin(), file.begin() + static_cast<long>(size))));
   };
 
   // The header, one field at a time.
@@ -174,7 +178,8 @@ void damagedIndexes(CorpusWriter& out, const std::string& name, const Bytes& fil
     if (offset + 8 > file.size()) continue;
     variant(std::string(section) + "-word0-max", offset, 0xFFFFFFFFu, 4);
     variant(std::string(section) + "-word0-zero", offset, 0, 4);
-    variant(std::string(section) + "-word1-flip", offset + 4, get32(file, offset + 4) ^ 0x5A5A5A5Au, 4);
+    variant(std::string(section) + "-word1-flip", offset + 4, get32(file, offset + 4) ^ 0x5A5A5A5Au,
+            4);
   }
 }
 
@@ -230,10 +235,10 @@ int main(int argc, char** argv) {
 
   const std::vector<SourceRecord> one = {{"00501", "Holtsville", "NY", "NY"}};
   const std::vector<SourceRecord> small = {
-      {"10001", "New York", "NY", "NY"},   {"10002", "New York", "NY", "NY"},
-      {"07001", "Avenel", "NJ", "NJ"},     {"07002", "Bayonne", "NJ", "NJ"},
+      {"10001", "New York", "NY", "NY"},    {"10002", "New York", "NY", "NY"},
+      {"07001", "Avenel", "NJ", "NJ"},      {"07002", "Bayonne", "NJ", "NJ"},
       {"12345", "Schenectady", "NY", "NY"}, {"06390", "Fishers Island", "NY", "CT"},
-      {"06001", "Avon", "CT", "CT"},       {"00601", "A", "PR", "PR"},
+      {"06001", "Avon", "CT", "CT"},        {"00601", "A", "PR", "PR"},
       {"00602", "Bo", "PR", "PR"}};
   const std::vector<SourceRecord> bundled =
       loadBundledSlice(std::string(QVX_DATA_DIR) + "/us-zipcodes.csv", 1500);
@@ -244,7 +249,8 @@ int main(int argc, char** argv) {
     damagedIndexes(out, "small", buildIndex(small), small[5]);
     const Bytes file = buildIndex(bundled);
     out.add("bundled-valid", indexInput(file));
-    out.add("bundled-valid-query", indexInput(file, bundled[3].city, bundled[3].cityState, bundled[3].zip5));
+    out.add("bundled-valid-query",
+            indexInput(file, bundled[3].city, bundled[3].cityState, bundled[3].zip5));
     out.add("empty", indexInput({}));
   }
 
@@ -256,7 +262,10 @@ int main(int argc, char** argv) {
       const SourceRecord& r = slice[i];
       const std::string tag = std::to_string(i);
       out.add(tag + "-valid", queryInput(r.city, r.cityState, r.zip5));
-      out.add(tag + "-lower-state", queryInput(r.city, std::string(1, static_cast<char>(r.cityState[0] | 0x20)) + r.cityState[1], r.zip5));
+      out.add(tag + "-lower-state",
+              queryInput(r.city,
+                         std::string(1, static_cast<char>(r.cityState[0] | 0x20)) + r.cityState[1],
+                         r.zip5));
       out.add(tag + "-extra-space", queryInput(" " + r.city, r.cityState, " " + r.zip5));
       out.add(tag + "-unknown-byte", queryInput(r.city + "~", r.cityState + "X", r.zip5 + "-1234"));
     }
@@ -270,7 +279,9 @@ int main(int argc, char** argv) {
   {
     CorpusWriter out(root, "create_index");
     std::vector<SourceRecord> twelve(bundled.begin(), bundled.begin() + 12);
-    auto add = [&](const std::string& name, const CreateInput& input) { out.add(name, input.bytes()); };
+    auto add = [&](const std::string& name, const CreateInput& input) {
+      out.add(name, input.bytes());
+    };
     auto with = [&](const std::vector<SourceRecord>& records, auto change) {
       CreateInput input;
       input.records = records;
@@ -284,28 +295,59 @@ int main(int argc, char** argv) {
     add("small-no-sink", with(small, [](CreateInput& in) { in.mode = 0; }));
     add("small-earlier-file", with(small, [](CreateInput& in) { in.mode |= 1 << 4; }));
     add("small-duplicate-zip", with(small, [](CreateInput& in) { in.records[1].zip5 = "10001"; }));
-    add("small-same-zip-number", with(small, [](CreateInput& in) { in.records[1].zip5 = "0010001"; }));
+    add("small-same-zip-number",
+        with(small, [](CreateInput& in) { in.records[1].zip5 = "0010001"; }));
     add("small-empty-city", with(small, [](CreateInput& in) { in.records[2].city = "  \t "; }));
-    add("small-unknown-zstate", with(small, [](CreateInput& in) { in.records[3].zipState = "ZZ"; }));
-    add("small-zip-six-digits", with(small, [](CreateInput& in) { in.records[4].zip5 = "123456"; }));
+    add("small-unknown-zstate",
+        with(small, [](CreateInput& in) { in.records[3].zipState = "ZZ"; }));
+    add("small-zip-six-digits",
+        with(small, [](CreateInput& in) { in.records[4].zip5 = "123456"; }));
     add("small-zip-negative", with(small, [](CreateInput& in) { in.records[4].zip5 = "-5"; }));
-    add("small-count-plus1", with(small, [](CreateInput& in) { in.mode |= 1; in.countWord = 1; }));
-    add("small-count-minus1", with(small, [](CreateInput& in) { in.mode |= 1; in.countWord = 0xFF; }));
-    add("small-count-huge", with(small, [](CreateInput& in) { in.mode |= 2; in.countWord = 0xFFFFFFFFu; }));
-    add("small-count-zero", with(small, [](CreateInput& in) { in.mode |= 2; in.countWord = 0; }));
+    add("small-count-plus1", with(small, [](CreateInput& in) {
+          in.mode |= 1;
+          in.countWord = 1;
+        }));
+    add("small-count-minus1", with(small, [](CreateInput& in) {
+          in.mode |= 1;
+          in.countWord = 0xFF;
+        }));
+    add("small-count-huge", with(small, [](CreateInput& in) {
+          in.mode |= 2;
+          in.countWord = 0xFFFFFFFFu;
+        }));
+    add("small-count-zero", with(small, [](CreateInput& in) {
+          in.mode |= 2;
+          in.countWord = 0;
+        }));
     add("small-scan-short", with(small, [](CreateInput& in) { in.scanDelta = -1; }));
     add("small-load-long", with(small, [](CreateInput& in) { in.loadDelta = 1; }));
     add("small-lower-codes", with(small, [](CreateInput& in) {
-          for (SourceRecord& r : in.records) r.cityState = r.zipState = upper(r.cityState) == "NY" ? "ny" : r.cityState;
+          for (SourceRecord& r : in.records)
+            r.cityState = r.zipState = upper(r.cityState) == "NY" ? "ny" : r.cityState;
         }));
-    add("small-untidy-city", with(small, [](CreateInput& in) { in.records[0].city = "  new   york "; }));
-    add("small-long-city", with(small, [](CreateInput& in) { in.records[6].city = std::string(200, 'Q'); }));
+    add("small-untidy-city",
+        with(small, [](CreateInput& in) { in.records[0].city = "  new   york "; }));
+    add("small-long-city",
+        with(small, [](CreateInput& in) { in.records[6].city = std::string(200, 'Q'); }));
     add("small-odd-city", with(small, [](CreateInput& in) { in.records[6].city = "A\tB\\C\xE9"; }));
-    add("small-one-letter-state", with(small, [](CreateInput& in) { in.records[7].cityState = in.records[7].zipState = "P"; in.records[8].cityState = in.records[8].zipState = "P"; }));
-    add("small-spaced-state", with(small, [](CreateInput& in) { in.records[7].cityState = " PR"; }));
-    add("small-cancel-at-4", with(small, [](CreateInput& in) { in.mode |= 1 << 2 | 1 << 4; in.cancelAt = 4; }));
-    add("small-cancel-at-15", with(small, [](CreateInput& in) { in.mode |= 1 << 2; in.cancelAt = 15; }));
-    add("small-cancel-in-build", with(small, [](CreateInput& in) { in.mode |= 1 << 2 | 1 << 4; in.cancelAt = 30; }));
+    add("small-one-letter-state", with(small, [](CreateInput& in) {
+          in.records[7].cityState = in.records[7].zipState = "P";
+          in.records[8].cityState = in.records[8].zipState = "P";
+        }));
+    add("small-spaced-state",
+        with(small, [](CreateInput& in) { in.records[7].cityState = " PR"; }));
+    add("small-cancel-at-4", with(small, [](CreateInput& in) {
+          in.mode |= 1 << 2 | 1 << 4;
+          in.cancelAt = 4;
+        }));
+    add("small-cancel-at-15", with(small, [](CreateInput& in) {
+          in.mode |= 1 << 2;
+          in.cancelAt = 15;
+        }));
+    add("small-cancel-in-build", with(small, [](CreateInput& in) {
+          in.mode |= 1 << 2 | 1 << 4;
+          in.cancelAt = 30;
+        }));
   }
   return 0;
 }

@@ -33,7 +33,8 @@ Fixture& fixture() {
     const std::int32_t built = creator->CreateIndex(&source, &date, path.c_str(), nullptr, nullptr);
     delete creator;
     check(built == qvx::CreateOk, "building the slice index", std::to_string(built));
-    check(OpenQVXConverter(path.c_str(), &f->converter) == qvx::ResultOk, "opening the slice index");
+    check(OpenQVXConverter(path.c_str(), &f->converter) == qvx::ResultOk,
+          "opening the slice index");
     // The converter keeps its file open; the name can go with the directory.
     f->model = new AnswerModel(f->records);
     f->model->checkEveryRecord(*f->converter);
