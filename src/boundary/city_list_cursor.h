@@ -12,6 +12,7 @@
 
 #include "boundary/result_cursor.h"
 #include "codec/name_codec.h"
+#include "query/key_text_cache.h"
 #include "query/range_view.h"
 #include "query/stored_key_expander.h"
 
@@ -19,18 +20,22 @@ namespace qvx::internal {
 
 class CityListCursor final : public ResultCursor {
  public:
-  // Walks the records of view (22-byte coded keys) from the first on. view
-  // and keys are borrowed: view must stay as it is while the cursor is
-  // walked (the converter refills or clears the cursor whenever the view's
-  // reader changes it). Returns the count.
-  std::uint32_t Fill(const RangeView& view, const StoredKeyExpander& keys);
+  // Walks the records of view (22-byte coded keys, records first on of
+  // their table) from the first on, expanding them through texts, the cache
+  // of that table. view, keys and texts are borrowed: view must stay as it
+  // is while the cursor is walked (the converter refills or clears the
+  // cursor whenever the view's reader changes it). Returns the count.
+  std::uint32_t Fill(const RangeView& view, std::uint32_t first, const StoredKeyExpander& keys,
+                     KeyTextCache& texts);
   void Clear() override;
 
  private:
   const char* ItemAt(std::uint32_t p) noexcept override;
 
   const RangeView* source_ = nullptr;
+  std::uint32_t first_ = 0;
   const StoredKeyExpander* keys_ = nullptr;
+  KeyTextCache* texts_ = nullptr;
   char text_[kExpandedCitySize] = {};
 };
 

@@ -64,6 +64,8 @@ std::int32_t Converter::Open(const char* path) {
         tables_.SetUp(*stream_, header_, stream_.get());
         codec_.loadModel(header_.codec, *stream_);
         storedKeys_.bind(codec_, header_.codec.repeatMode != 0);
+        cityTexts_.reset(header_.cityTableCount);
+        cityKeyTexts_.reset(header_.cityKeyTableCount);
         stream_->arm();
         open_ = true;
         return qvx::ResultOk;
@@ -127,7 +129,8 @@ std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out
         if (!tables_.stateTable.FindKeyRange(code, keys) || keys.count == 0) {
           return qvx::ResultCitiesOfStateNotFound;
         }
-        cityCursor_.Fill(tables_.cityKeys.Range(keys.first, keys.count), storedKeys_);
+        cityCursor_.Fill(tables_.cityKeys.Range(keys.first, keys.count), keys.first, storedKeys_,
+                         cityKeyTexts_);
         *out = &cityCursor_;
         return qvx::ResultOk;
       },
@@ -150,7 +153,7 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
     const std::uint8_t* record = tables_.cityTable.RecordAt(cityIndex);
     // Expand writes nothing when it refuses, so the earlier result text
     // stays as it was.
-    if (!storedKeys_.Expand(record + kCityKeyOffset, resultText_, nullptr)) {
+    if (!cityTexts_.Expand(storedKeys_, cityIndex, record + kCityKeyOffset, resultText_, nullptr)) {
       throw FormatError("stored city key cannot be expanded", "CityTable");
     }
     *out = resultText_;
@@ -189,7 +192,7 @@ std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) 
           return qvx::ResultInvalidCity;
         }
         stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, city, prefix,
-                                storedKeys_);
+                                storedKeys_, cityTexts_);
         if (stateCursor_.Count() == 0) return qvx::ResultStatesOfCityNotFound;
         *out = &stateCursor_;
         return qvx::ResultOk;

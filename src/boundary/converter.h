@@ -30,6 +30,7 @@
 #include "builder/zip_key_converter.h"
 #include "codec/name_codec.h"
 #include "query/converter_tables.h"
+#include "query/key_text_cache.h"
 #include "query/lazy_image_stream.h"
 #include "query/stored_key_expander.h"
 #include "qvxconv.h"
@@ -84,6 +85,8 @@ class Converter final : public qvx::Converter {
   StateCodeConverter stateCodes_;
   NameCodec codec_;
   StoredKeyExpander storedKeys_;  // over codec_, bound at Open
+  KeyTextCache cityTexts_;        // the texts of CityTable's keys
+  KeyTextCache cityKeyTexts_;     // the texts of CityKeyTable's keys
   ZipKeyConverter zipKeys_;
   // A city name of up to 256 characters or a state code; always terminated.
   char resultText_[kExpandedCitySize] = {};

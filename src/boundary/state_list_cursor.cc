@@ -45,7 +45,7 @@ void StateListCursor::FillAllStates(const StateTableReader& reader,
 
 void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableReader& reader,
                                  const char* city, const CityPrefix& prefix,
-                                 const StoredKeyExpander& keys) {
+                                 const StoredKeyExpander& keys, KeyTextCache& texts) {
   Clear();
   // The first byte's low `known` bits are the prefix's; the others are free.
   // Buckets come in ascending order, so the states come in key order.
@@ -77,7 +77,7 @@ void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableRea
       if (whole > 0 && std::memcmp(key, prefix.bits, whole) != 0) break;
       if (!prefix.matches(key)) continue;
       char state[3];
-      if (keys.Expand(key, city_, state) && equalIgnoringCase(city_, city)) append(state);
+      if (texts.Expand(keys, r, key, city_, state) && equalIgnoringCase(city_, city)) append(state);
     }
   }
   reset(static_cast<std::uint32_t>(items_.size()));

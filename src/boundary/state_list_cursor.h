@@ -16,6 +16,7 @@
 #include "codec/name_codec.h"
 #include "query/city_prefix.h"
 #include "query/city_table_reader.h"
+#include "query/key_text_cache.h"
 #include "query/prefix_directory.h"
 #include "query/state_table_reader.h"
 #include "query/stored_key_expander.h"
@@ -36,11 +37,11 @@ class StateListCursor final : public ResultCursor {
   // each candidate by expanding it; a key that does not expand is skipped. On
   // a run that is not sorted (a damaged file) it may miss keys but never
   // leaves the run. REQUIRES: prefix is the city's
-  // (NameCodec::compressCityPrefix). Raises FormatError when a bucket's run
-  // lies outside the city table or is cut short, MemoryError; the caller
-  // then Clears the list.
+  // (NameCodec::compressCityPrefix); texts is the city table's cache. Raises FormatError when a
+  // bucket's run lies outside the city table or is cut short, MemoryError; the caller then Clears
+  // the list.
   void FillByCity(const CityKeyDirectory& directory, CityTableReader& reader, const char* city,
-                  const CityPrefix& prefix, const StoredKeyExpander& keys);
+                  const CityPrefix& prefix, const StoredKeyExpander& keys, KeyTextCache& texts);
 
   void Clear() override;
 

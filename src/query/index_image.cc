@@ -3,26 +3,40 @@
 #include <vector>
 
 namespace qvx::internal {
+namespace {
+
+// Whether the stream holds a byte at position.
+bool holdsByteAt(Stream& stream, std::uint32_t position) {
+  std::uint8_t byte;
+  stream.seekAbsolute(position);
+  return stream.read(&byte, 1) == 1;
+}
+
+}  // namespace
 
 std::unique_ptr<MemoryStream> readIndexImage(Stream& stream) {
-  constexpr std::uint32_t kChunk = 256u << 10;
-  std::vector<std::uint8_t> bytes;
-  stream.seekAbsolute(0);
-  for (;;) {
-    const std::size_t size = bytes.size();
-    if (size >= kMaxIndexImage) {
-      std::uint8_t probe;
-      if (stream.read(&probe, 1) != 0) return nullptr;
-      break;
+  if (holdsByteAt(stream, kMaxIndexImage)) return nullptr;
+  // The size, found by halving, so that the image is allocated once at its
+  // size: size - 1 is the last position that holds a byte.
+  std::uint32_t lo = 0;  // positions below lo hold bytes
+  std::uint32_t hi = kMaxIndexImage;  // positions from hi on hold none
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (holdsByteAt(stream, mid)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
     }
-    const std::size_t room = kMaxIndexImage - size;
-    const std::uint32_t want = static_cast<std::uint32_t>(room < kChunk ? room : kChunk);
-    bytes.resize(size + want);
-    const std::uint32_t got = stream.read(bytes.data() + size, want);
-    bytes.resize(size + got);
-    if (got == 0) break;
   }
-  bytes.shrink_to_fit();
+  std::vector<std::uint8_t> bytes(lo);
+  stream.seekAbsolute(0);
+  std::uint32_t done = 0;
+  while (done < lo) {
+    const std::uint32_t got = stream.read(bytes.data() + done, lo - done);
+    if (got == 0) break;  // the file shrank meanwhile: keep what is there
+    done += got;
+  }
+  bytes.resize(done);
   return std::make_unique<MemoryStream>(std::move(bytes));
 }
 

@@ -14,6 +14,7 @@
 #include "index_fixture.h"
 #include "query/city_prefix.h"
 #include "query/city_table_reader.h"
+#include "query/key_text_cache.h"
 #include "query/prefix_directory.h"
 #include "storage/coding.h"
 #include "storage/index_header.h"
@@ -145,10 +146,42 @@ TEST_F(StatesOfShortCitiesTest, FillByCitySkipsKeysThatDoNotExpand) {
   qvx::internal::StoredKeyExpander expander;
   expander.bind(codec_, true);
   qvx::internal::StateListCursor cursor;
-  cursor.FillByCity(directory, reader, "a", prefix, expander);
+  qvx::internal::KeyTextCache texts;
+  texts.reset(static_cast<std::uint32_t>(keys.size()));
+  cursor.FillByCity(directory, reader, "a", prefix, expander, texts);
   Texts listed = items(&cursor);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (Texts{"AK", "CA"}));
+}
+
+// The cache of expanded texts answers exactly as the expander, the first
+// time and every time after, refusals included.
+TEST_F(StatesOfShortCitiesTest, KeyTextCacheGivesTheExpandersAnswers) {
+  qvx::internal::StoredKeyExpander expander;
+  expander.bind(codec_, true);
+  Key repeated = key("AB", "CA");
+  repeated[0] |= 1;  // repeat bit: refused
+  const std::vector<Key> keys = {key("A", "AK"), key("A", ""), key("AB", "DE"), repeated};
+  qvx::internal::KeyTextCache texts;
+  texts.reset(3);  // the last key lies beyond the table: never cached
+  for (int round = 0; round < 3; ++round) {
+    for (std::uint32_t r = 0; r < keys.size(); ++r) {
+      char wantCity[qvx::internal::kExpandedCitySize] = "unset";
+      char wantState[3] = "u";
+      const int want = expander.Expand(keys[r].data(), wantCity, wantState);
+      char city[qvx::internal::kExpandedCitySize] = "unset";
+      char state[3] = "u";
+      ASSERT_EQ(texts.Expand(expander, r, keys[r].data(), city, state), want) << r;
+      EXPECT_STREQ(city, wantCity) << r;
+      EXPECT_STREQ(state, wantState) << r;
+      char cityOnly[qvx::internal::kExpandedCitySize] = "unset";
+      EXPECT_EQ(texts.Expand(expander, r, keys[r].data(), cityOnly, nullptr), want);
+      EXPECT_STREQ(cityOnly, wantCity);
+    }
+  }
+  char city[qvx::internal::kExpandedCitySize];
+  ASSERT_EQ(texts.Expand(expander, 2, keys[2].data(), city, nullptr), 1);
+  EXPECT_STREQ(city, "AB");
 }
 
 }  // namespace

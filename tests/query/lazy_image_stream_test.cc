@@ -91,7 +91,7 @@ class FailingFile final : public Stream {
 };
 
 TEST(LazyImageStreamTest, FailedLoadFailsThatReadAndKeepsReadingInPlace) {
-  LazyImageStream stream(std::make_unique<FailingFile>(static_cast<int>(kReadsBeforeImage) + 3));
+  LazyImageStream stream(std::make_unique<FailingFile>(static_cast<int>(kReadsBeforeImage) + 1));
   stream.arm();
   std::uint8_t byte;
   for (std::uint32_t i = 0; i < kReadsBeforeImage; ++i) ASSERT_EQ(stream.read(&byte, 1), 1u);
