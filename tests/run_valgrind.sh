@@ -82,13 +82,17 @@ cmake -DJSON="$build/tests.json" -DOUT="$build/tests.list" -P "$script"
 logs="$build/valgrind"
 rm -rf "$logs"
 mkdir -p "$logs"
+# Programs that a test starts (the qvx tool, say) run under memcheck too;
+# the system's own programs do not.
 options=(--error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible
-         --errors-for-leak-kinds=definite,indirect,possible --num-callers=40)
+         --errors-for-leak-kinds=definite,indirect,possible --num-callers=40
+         --trace-children=yes --trace-children-skip='/bin/*,/usr/*,/sbin/*')
 read -r -a more <<<"${VALGRIND_EXTRA:-}"
 options+=("${more[@]}")
 
 status=0
 checked=0
+processes=0
 unchecked=()
 while IFS=$'\x1e' read -r name workdir environment command; do
   IFS=$'\x1f' read -r -a words <<<"${command#$'\x1f'}"
@@ -103,21 +107,29 @@ while IFS=$'\x1e' read -r name workdir environment command; do
   fi
   env_words=()
   [ -n "$environment" ] && IFS=$'\x1f' read -r -a env_words <<<"${environment#$'\x1f'}"
-  log="$logs/$name.log"
+  mkdir -p "$logs/$name"
   echo "memcheck: $name"
   if (cd "${workdir:-$build}" && env "${env_words[@]}" \
-        valgrind "${options[@]}" --log-file="$log" "${words[@]}" >"$logs/$name.out" 2>&1); then
+        valgrind "${options[@]}" --log-file="$logs/$name/%p.log" "${words[@]}" \
+        >"$logs/$name.out" 2>&1); then
     checked=$((checked + 1))
   else
-    echo "FAIL $name (valgrind log: $log, output: $logs/$name.out)" >&2
-    grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|Invalid|uninitialised' "$log" \
-      | head -n 20 >&2 || true
+    echo "FAIL $name (valgrind logs: $logs/$name/, output: $logs/$name.out)" >&2
+    grep -h -E 'ERROR SUMMARY: [1-9]|definitely lost|indirectly lost|possibly lost|Invalid|uninitialised' \
+      "$logs/$name"/*.log | head -n 20 >&2 || true
     tail -n 20 "$logs/$name.out" >&2
     status=1
   fi
-  grep -E 'ERROR SUMMARY|in use at exit|definitely lost' "$log" | sed "s/^==[0-9]*== /  /"
+  # One log per process: the test program and what it started or forked.
+  count=$(find "$logs/$name" -name '*.log' | wc -l)
+  errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$logs/$name"/*.log |
+           awk '{n += $1} END {print n + 0}')
+  lost=$(sed -n 's/.*definitely lost: \([0-9,]*\) bytes.*/\1/p' "$logs/$name"/*.log | tr -d , |
+         awk '{n += $1} END {print n + 0}')
+  echo "  $count processes, $errors errors, $lost bytes definitely lost"
+  processes=$((processes + count))
 done <"$build/tests.list"
 
-echo "memcheck: $checked test programs clean"
+echo "memcheck: $checked test programs clean ($processes processes under memcheck)"
 [ ${#unchecked[@]} -eq 0 ] || echo "not checked (not a program of this build): ${unchecked[*]}"
 exit $status
