@@ -1,5 +1,7 @@
 #include "builder/number_key.h"
 
+#include <bit>
+
 namespace qvx::internal {
 namespace {
 
@@ -23,9 +25,7 @@ int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitL
   }
   if (negative) number = 0u - number;
   value = number;
-  std::uint32_t bits = 1;
-  while (bits < 32 && (number >> bits) != 0) ++bits;
-  bitLength = bits;
+  bitLength = static_cast<std::uint32_t>(std::bit_width(number | 1u));
   return 1;
 }
 
