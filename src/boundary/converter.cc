@@ -153,7 +153,7 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
     const std::uint8_t* record = tables_.cityTable.RecordAt(cityIndex);
     // Expand writes nothing when it refuses, so the earlier result text
     // stays as it was.
-    if (!cityTexts_.Expand(storedKeys_, cityIndex, record + kCityKeyOffset, resultText_, nullptr)) {
+    if (!cityTexts_.Expand(storedKeys_, cityIndex, record + kCityRecordKey, resultText_, nullptr)) {
       throw FormatError("stored city key cannot be expanded", "CityTable");
     }
     *out = resultText_;
@@ -174,7 +174,7 @@ std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) {
     }
     // A state index beyond the state table raises FormatError here.
     const std::uint8_t* record = tables_.stateTable.RecordAt(stateIndex);
-    stateCodes_.CodeText(reinterpret_cast<const char*>(record + kStateCodeOffset), resultText_);
+    stateCodes_.CodeText(reinterpret_cast<const char*>(record + kStateRecordCode), resultText_);
     *out = resultText_;
     return qvx::ResultOk;
   });

@@ -37,7 +37,7 @@ void StateListCursor::FillAllStates(const StateTableReader& reader,
   Clear();
   for (std::uint32_t r = 0; r < reader.RecordCount(); ++r) {
     char text[3];
-    codes.CodeText(reinterpret_cast<const char*>(reader.RecordAt(r) + kStateCodeOffset), text);
+    codes.CodeText(reinterpret_cast<const char*>(reader.RecordAt(r) + kStateRecordCode), text);
     append(text);
   }
   reset(static_cast<std::uint32_t>(items_.size()));
@@ -65,7 +65,7 @@ void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableRea
       std::uint32_t hi = end;
       while (r < hi) {
         const std::uint32_t mid = r + (hi - r) / 2;
-        if (std::memcmp(reader.ResidentRecord(mid) + kCityKeyOffset, prefix.bits, whole) < 0) {
+        if (std::memcmp(reader.ResidentRecord(mid) + kCityRecordKey, prefix.bits, whole) < 0) {
           r = mid + 1;
         } else {
           hi = mid;
@@ -73,7 +73,7 @@ void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableRea
       }
     }
     for (; r < end; ++r) {
-      const std::uint8_t* key = reader.ResidentRecord(r) + kCityKeyOffset;
+      const std::uint8_t* key = reader.ResidentRecord(r) + kCityRecordKey;
       if (whole > 0 && std::memcmp(key, prefix.bits, whole) != 0) break;
       if (!prefix.matches(key)) continue;
       char state[3];

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "builder/stored_records.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 

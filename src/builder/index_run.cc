@@ -14,7 +14,7 @@
 #include "builder/record_array.h"
 #include "builder/source_record.h"
 #include "builder/state_code_converter.h"
-#include "builder/stored_records.h"
+#include "storage/table_layout.h"
 #include "builder/table_builder.h"
 #include "builder/zip_key_converter.h"
 #include "codec/codec_settings.h"

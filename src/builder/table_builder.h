@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "builder/record_array.h"
-#include "builder/stored_records.h"
+#include "storage/table_layout.h"
 #include "qvxconv.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "builder/record_comparator.h"
-#include "builder/stored_records.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 

@@ -13,8 +13,8 @@ constexpr const char* kTableName = "CityTable";
 
 RecordRun zipRunOf(const std::uint8_t* record) {
   RecordRun run;
-  run.first = decodeFixed16(record + kCityZipFirstOffset);
-  run.count = decodeFixed16(record + kCityZipCountOffset);
+  run.first = decodeFixed16(record + kCityRecordZipFirst);
+  run.count = decodeFixed16(record + kCityRecordZipCount);
   return run;
 }
 
@@ -27,7 +27,7 @@ void CityTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t
 }
 
 int CityTableReader::Compare(std::uint32_t record) const {
-  const int cmp = std::memcmp(key_, resident(record) + kCityKeyOffset, kCodedKeySize);
+  const int cmp = std::memcmp(key_, resident(record) + kCityRecordKey, kCodedKeySize);
   return (cmp > 0) - (cmp < 0);
 }
 
@@ -55,7 +55,7 @@ bool CityTableReader::FindStateIndex(const std::uint8_t* key, RecordRun run,
                                      std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
-  stateIndex = resident(record)[kCityStateIndexOffset];
+  stateIndex = resident(record)[kCityRecordStateIndex];
   return true;
 }
 
@@ -68,7 +68,7 @@ const std::uint8_t* CityTableReader::RecordAt(std::uint32_t record) {
 RecordRun CityTableReader::ZipRangeAt(std::uint32_t record) { return zipRunOf(RecordAt(record)); }
 
 std::uint32_t CityTableReader::StateIndexAt(std::uint32_t record) {
-  return RecordAt(record)[kCityStateIndexOffset];
+  return RecordAt(record)[kCityRecordStateIndex];
 }
 
 }  // namespace qvx::internal

@@ -27,9 +27,9 @@ struct ConverterTables {
   StateTableReader stateTable;
   CityTableReader cityTable;
   ZipTableReader zipTable;
-  RangeReader cityKeys{kCityKeyRecordSize};
-  RangeReader zipsByState{kZipListRecordSize};
-  RangeReader zipsByCity{kZipListRecordSize};
+  RangeReader cityKeys{kCityKeyEntrySize};
+  RangeReader zipsByState{kZipListEntrySize};
+  RangeReader zipsByCity{kZipListEntrySize};
 
   // Sets every structure up on its region, at the offsets and counts that
   // header gives: loads both directories and the whole state table, then

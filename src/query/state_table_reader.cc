@@ -24,7 +24,7 @@ void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t 
 }
 
 int StateTableReader::Compare(std::uint32_t record) const {
-  const std::uint8_t* code = resident(record) + kStateCodeOffset;
+  const std::uint8_t* code = resident(record) + kStateRecordCode;
   for (int i = 0; i < 2; ++i) {
     if (key_[i] != code[i]) return key_[i] < code[i] ? -1 : 1;
   }
@@ -39,23 +39,23 @@ bool StateTableReader::find(const char* code, std::uint32_t& record) {
 bool StateTableReader::FindZipRange(const char* code, RecordRun& run) {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
-  run = runAt(resident(record), kStateZipFirstOffset, kStateZipCountOffset);
+  run = runAt(resident(record), kStateRecordZipFirst, kStateRecordZipCount);
   return true;
 }
 
 bool StateTableReader::FindKeyRange(const char* code, RecordRun& run) {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
-  run = runAt(resident(record), kStateCityFirstOffset, kStateCityCountOffset);
+  run = runAt(resident(record), kStateRecordCityFirst, kStateRecordCityCount);
   return true;
 }
 
 RecordRun StateTableReader::ZipRangeAt(std::uint32_t record) const {
-  return runAt(RecordAt(record & 0xFFu), kStateZipFirstOffset, kStateZipCountOffset);
+  return runAt(RecordAt(record & 0xFFu), kStateRecordZipFirst, kStateRecordZipCount);
 }
 
 RecordRun StateTableReader::KeyRangeAt(std::uint32_t record) const {
-  return runAt(RecordAt(record & 0xFFu), kStateCityFirstOffset, kStateCityCountOffset);
+  return runAt(RecordAt(record & 0xFFu), kStateRecordCityFirst, kStateRecordCityCount);
 }
 
 const std::uint8_t* StateTableReader::RecordAt(std::uint32_t record) const {

@@ -18,7 +18,7 @@ void ZipTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t 
 }
 
 int ZipTableReader::Compare(std::uint32_t record) const {
-  const std::uint32_t zip = decodeFixed32(resident(record) + kZipNumberOffset);
+  const std::uint32_t zip = decodeFixed32(resident(record) + kZipRecordZip);
   return (key_ > zip) - (key_ < zip);
 }
 
@@ -36,14 +36,14 @@ bool ZipTableReader::find(std::uint32_t zip, RecordRun run, std::uint32_t& recor
 bool ZipTableReader::FindStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
-  stateIndex = resident(record)[kZipStateIndexOffset];
+  stateIndex = resident(record)[kZipRecordStateIndex];
   return true;
 }
 
 bool ZipTableReader::FindCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
-  cityIndex = decodeFixed16(resident(record) + kZipCityIndexOffset);
+  cityIndex = decodeFixed16(resident(record) + kZipRecordCityIndex);
   return true;
 }
 
@@ -55,11 +55,11 @@ const std::uint8_t* ZipTableReader::RecordAt(std::uint32_t record) {
 }
 
 std::uint32_t ZipTableReader::StateIndexAt(std::uint32_t record) {
-  return RecordAt(record)[kZipStateIndexOffset];
+  return RecordAt(record)[kZipRecordStateIndex];
 }
 
 std::uint32_t ZipTableReader::CityIndexAt(std::uint32_t record) {
-  return decodeFixed16(RecordAt(record) + kZipCityIndexOffset);
+  return decodeFixed16(RecordAt(record) + kZipRecordCityIndex);
 }
 
 }  // namespace qvx::internal

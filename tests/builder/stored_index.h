@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/stored_records.h"
+#include "storage/table_layout.h"
 #include "storage/coding.h"
 #include "storage/index_header.h"
 

@@ -1,6 +1,7 @@
 // The fixed-size records of the stored tables that follow the codec model in
-// an index file, as the table builder fills them in memory and writes them.
-// All integers little-endian; records packed with no gaps.
+// an index file: the table builder writes them, the converter reads them.
+// All integers little-endian; records packed with no gaps. The header gives
+// each table's offset and count; sizes and offsets here are the format's.
 //
 //   ZipTable record (7 bytes), ascending by zip:
 //     0  u32  zip         ZIP number
@@ -20,8 +21,8 @@
 //   ZipsByCity, ZipsByState: u32 ZIP numbers (4 bytes each).
 //   CityKeyTable: 22-byte keys.
 //   DirectoryEntry (4 bytes): u16 first, u16 count; a directory is 256 of them.
-#ifndef QVX_BUILDER_STORED_RECORDS_H
-#define QVX_BUILDER_STORED_RECORDS_H
+#ifndef QVX_STORAGE_TABLE_LAYOUT_H
+#define QVX_STORAGE_TABLE_LAYOUT_H
 
 #include <cstdint>
 
@@ -71,4 +72,4 @@ inline std::uint32_t zipBucket(std::uint32_t zip24) {
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_STORED_RECORDS_H
+#endif  // QVX_STORAGE_TABLE_LAYOUT_H
