@@ -9,6 +9,7 @@
 //
 // Input (see ByteReader): mode byte, count word, scan and load deltas, cancel
 // poll, date, record count, then per record ZIP5, CITY, CSTATE, ZSTATE.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -209,6 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  // The index holds only what the source delivered: with a count and pass
+  // lengths below the number of records made, the last ones were never read.
+  records.resize(std::min(records.size(), source.loaded()));
   const std::string refusal = mustRefuse(records, count, source.scanned(), source.loaded());
   check(refusal.empty(), "CreateIndex accepted a source it must refuse:", refusal);
   check(directory.entries() == std::vector<std::string>{"out.idx"}, "stray files after a build");
