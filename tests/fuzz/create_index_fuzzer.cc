@@ -210,10 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  // The index holds only what the source delivered: with a count and pass
-  // lengths below the number of records made, the last ones were never read.
-  records.resize(std::min(records.size(), source.loaded()));
-  const std::string refusal = mustRefuse(records, count, source.scanned(), source.loaded());
+  // The index holds only what the second pass delivered: a short pass never
+  // reached the last records, a long one started over (repeated ZIP codes).
+  std::vector<SourceRecord> delivered;
+  for (std::size_t i = 0; i < source.loaded(); ++i)
+    delivered.push_back(records[i % records.size()]);
+  const std::string refusal = mustRefuse(delivered, count, source.scanned(), source.loaded());
   check(refusal.empty(), "CreateIndex accepted a source it must refuse:", refusal);
   check(directory.entries() == std::vector<std::string>{"out.idx"}, "stray files after a build");
 
@@ -225,14 +227,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the index reports another date than it was given");
 
   bool clean = true;
-  for (const SourceRecord& r : records) clean = clean && isClean(r);
+  for (const SourceRecord& r : delivered) clean = clean && isClean(r);
   if (clean) {
-    AnswerModel(records).checkEveryRecord(*conv);
+    AnswerModel(delivered).checkEveryRecord(*conv);
   } else {
     // State codes outside the host's contract: the model cannot say where
     // each query leads, but every ZIP code must still give back its city and
     // its state as the source gave them.
-    for (const SourceRecord& r : records) {
+    for (const SourceRecord& r : delivered) {
       const char* text = nullptr;
       const std::int32_t city = conv->CityOfZipCode(r.zip5.c_str(), &text);
       check(city == qvx::ResultOk, "CityOfZipCode of an accepted record",
