@@ -102,11 +102,15 @@ void requireText(const char* text) {
   if (text == nullptr) throw UserError();
 }
 
-std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when text, upper-cased, is expected.
+bool equalsUpperCased(const std::string& text, const char* expected) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (expected[i] == '\0' || upperCased(text[i]) != expected[i]) return false;
   }
-  return text;
+  return expected[i] == '\0';
 }
 
 // The two bytes NormaliseCode reads, taken from a text without reading past
@@ -116,12 +120,12 @@ void codeBytes(const char* text, char out[2]) {
   out[1] = text[0] != '\0' ? text[1] : '\0';
 }
 
-// City names that normalise to nothing would give keys that expand to no
-// city, so their records are refused.
-std::string normalisedCity(const char* city) {
-  std::string name = NormaliseName(city);
+// Replaces name by the normalised city. City names that normalise to nothing
+// would give keys that expand to no city, so their records are refused.
+void normaliseCity(const char* city, std::string& name) {
+  name.clear();
+  AppendNormalisedName(city, name);
   if (name.empty()) throw UserError();
-  return name;
 }
 
 // A stored key must give back its city and its state: a state text of fewer
@@ -132,7 +136,7 @@ void requireRoundTrip(NameCodec& codec, const std::uint8_t* key, const std::stri
                       const std::uint8_t* cityState) {
   char city[kExpandedCitySize];
   char state[3];
-  if (codec.expandKey(key, city, state) == 0 || upperCased(cityName) != city ||
+  if (codec.expandKey(key, city, state) == 0 || !equalsUpperCased(cityName, city) ||
       std::uint8_t(state[0]) != cityState[0] || std::uint8_t(state[1]) != cityState[1]) {
     throw UserError();
   }
@@ -162,6 +166,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   if (isCancelled(cancel)) return CreateCancelled;
   passProgress.start(kScanning);
   trainer.start();
+  std::string text;  // the record's key text, then its city name
   {
     std::uint32_t i = 0;
     const char* cityState = nullptr;
@@ -171,7 +176,10 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       if (i == n) throw UserError();  // more records than RecordCount
       requireText(cityState);
       requireText(city);
-      trainer.addKey(upperCased(normalisedCity(city) + NormaliseName(cityState)).c_str());
+      normaliseCity(city, text);
+      AppendNormalisedName(cityState, text);
+      for (char& c : text) c = upperCased(c);
+      trainer.addKey(text.c_str());
       ++i;
       if (isCancelled(cancel)) {
         trainer.finish();
@@ -232,11 +240,11 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
       codeBytes(cityState, code);
       states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
-      const std::string cityName = normalisedCity(city);
-      if (codec.compressKey(cityName.c_str(), cityState, recordKey(record)) == 0) {
+      normaliseCity(city, text);
+      if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
         throw UserError();  // the coded key would not fit its 22 bytes
       }
-      requireRoundTrip(codec, recordKey(record), cityName, recordCityState(record));
+      requireRoundTrip(codec, recordKey(record), text, recordCityState(record));
       std::uint32_t zip = 0;
       zips.Parse(zip5, zip);
       if (zip > kMaxZip || zipSeen[zip]) throw UserError();

@@ -12,18 +12,22 @@ bool isSpace(char c) {
 }  // namespace
 
 std::string NormaliseName(const char* text) {
+  std::string result;
+  AppendNormalisedName(text, result);
+  return result;
+}
+
+void AppendNormalisedName(const char* text, std::string& out) {
   const char* begin = text;
   const char* end = text + std::strlen(text);
   while (begin < end && isSpace(*begin)) ++begin;
   while (end > begin && isSpace(end[-1])) --end;
-  std::string result;
-  result.reserve(static_cast<std::size_t>(end - begin));
+  out.reserve(out.size() + static_cast<std::size_t>(end - begin));
   for (const char* p = begin; p < end; ++p) {
     // The text is trimmed, so a space here always has a token after it.
     if (*p == ' ' && p[-1] == ' ') continue;
-    result.push_back(*p);
+    out.push_back(*p);
   }
-  return result;
 }
 
 }  // namespace qvx::internal

@@ -12,6 +12,9 @@ namespace qvx::internal {
 // std::bad_alloc when memory runs out. REQUIRES: text is zero-terminated.
 std::string NormaliseName(const char* text);
 
+// The same, appended to out (which keeps its capacity from call to call).
+void AppendNormalisedName(const char* text, std::string& out);
+
 }  // namespace qvx::internal
 
 #endif  // QVX_BUILDER_NORMALISE_NAME_H

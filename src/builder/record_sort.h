@@ -13,7 +13,11 @@
 //
 // sortRecordsBy is the same routine over any comparison callable, so that hot
 // callers can have their comparison inlined; sortRecords calls it with a
-// RecordComparator.
+// RecordComparator. sortCheapRecordsBy is the same routine again, exchange
+// for exchange, whose partition finds the records to exchange by comparing a
+// block of records at a time without a branch on each comparison; it may
+// compare records past those a scan would reach, so it suits records whose
+// comparison costs a few instructions.
 #ifndef QVX_BUILDER_RECORD_SORT_H
 #define QVX_BUILDER_RECORD_SORT_H
 
@@ -28,6 +32,8 @@ namespace qvx::internal {
 
 // Ranges of at most this many records are sorted by selection.
 inline constexpr std::uint32_t kSelectionSortLimit = 8;
+// The widest records sortCheapRecordsBy takes.
+inline constexpr std::uint32_t kMaxCheapWidth = 32;
 
 // Sorts count records of width bytes at base. The comparator is always called
 // with the pivot or the current maximum as its first argument.
@@ -41,6 +47,11 @@ template <typename Compare>
 void sortRecordsBy(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
                    const Compare& compare);
 
+// REQUIRES: width <= kMaxCheapWidth.
+template <typename Compare>
+void sortCheapRecordsBy(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
+                        const Compare& compare);
+
 // ---------------------------------------------------------------------------
 // Implementation. Positions are byte offsets from base; ranges are inclusive.
 
@@ -50,7 +61,60 @@ namespace record_sort_detail {
 // deferred, so each pushed range is at most half of the one before it.
 inline constexpr int kStackSize = 64;
 
-template <typename Compare>
+// How the partition finds the records to exchange: by scans that compare
+// one record per step and branch on each comparison, or from lists of stops
+// filled a block at a time (see Stops).
+enum class Scan { kEach, kBlock };
+
+// The positions, in scan order, at which one of the partition's scans would
+// stop, filled up to kBlockRecords at a time without a branch per record.
+// Up: the positions whose record the pivot does not sort after; down: those
+// whose record the pivot does not sort before.
+//
+// Between two exchanges the scans only pass records that no exchange has
+// touched yet (those strictly between the last two exchanged positions), so
+// stops found from the records as they were stay right until the scan that
+// would reach them, as long as they lie before the last exchanged position
+// on the scan's other side; past it the scan stops at that position (which
+// holds a record that stops it), or at the range's end.
+template <bool kUp>
+class Stops {
+ public:
+  static constexpr std::size_t kBlockRecords = 64;
+
+  Stops(std::size_t first, std::size_t width) : next_(first), width_(width) {}
+
+  // The next stop before bound (in scan order), or bound when there is none;
+  // isStop(p) tells whether the record at p stops the scan. A stop that is
+  // returned is used up.
+  template <typename IsStop>
+  std::size_t take(std::size_t bound, const IsStop& isStop) {
+    while (head_ == count_ && before(next_, bound)) fill(bound, isStop);
+    if (head_ == count_ || !before(positions_[head_], bound)) return bound;
+    return positions_[head_++];
+  }
+
+ private:
+  static bool before(std::size_t a, std::size_t b) { return kUp ? a < b : a > b; }
+
+  template <typename IsStop>
+  void fill(std::size_t bound, const IsStop& isStop) {
+    head_ = count_ = 0;
+    for (std::size_t i = 0; i < kBlockRecords && before(next_, bound); ++i) {
+      positions_[count_] = next_;
+      count_ += isStop(next_) ? 1 : 0;
+      next_ = kUp ? next_ + width_ : next_ - width_;
+    }
+  }
+
+  std::size_t positions_[kBlockRecords];
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  std::size_t next_;  // the next position to look at
+  const std::size_t width_;
+};
+
+template <typename Compare, Scan kScan>
 class Sorter {
  public:
   Sorter(std::uint8_t* base, std::size_t width, const Compare& compare)
@@ -82,14 +146,80 @@ class Sorter {
     }
   }
   void selectionSort(std::size_t lo, std::size_t hi);
+  // Partitions lo + width .. hi around the pivot at lo: on return the
+  // records before higuy (after lo) do not sort after the pivot, those from
+  // loguy on do not sort before it, and higuy < loguy.
+  void partition(std::size_t lo, std::size_t hi, std::size_t& loguy, std::size_t& higuy);
+  void partitionByBlocks(std::size_t lo, std::size_t hi, std::size_t& loguy,
+                         std::size_t& higuy);
 
   std::uint8_t* const base_;
   const std::size_t width_;
   const Compare& compare_;
 };
 
-template <typename Compare>
-void Sorter<Compare>::selectionSort(std::size_t lo, std::size_t hi) {
+template <typename Compare, Scan kScan>
+void Sorter<Compare, kScan>::partition(std::size_t lo, std::size_t hi, std::size_t& loguy,
+                                       std::size_t& higuy) {
+  if constexpr (kScan == Scan::kBlock) {
+    partitionByBlocks(lo, hi, loguy, higuy);
+    return;
+  }
+  const std::size_t w = width_;
+  loguy = lo;
+  higuy = hi + w;
+  for (;;) {
+    do {
+      loguy += w;
+    } while (loguy <= hi && compare(lo, loguy) > 0);
+    do {
+      higuy -= w;
+    } while (higuy > lo && compare(lo, higuy) < 0);
+    if (higuy < loguy) break;
+    swap(loguy, higuy);
+  }
+}
+
+// The partition above, exchange for exchange, with the scans' stops taken
+// from Stops. Each scan is bounded by the position last exchanged by the
+// other scan (at first, by the range's ends).
+template <typename Compare, Scan kScan>
+void Sorter<Compare, kScan>::partitionByBlocks(std::size_t lo, std::size_t hi,
+                                               std::size_t& loguy, std::size_t& higuy) {
+  const std::size_t w = width_;
+  assert(w <= kMaxCheapWidth);
+  // The pivot stays at lo until the partition ends; comparing against a copy
+  // lets the compiler keep it in registers.
+  alignas(8) std::uint8_t pivot[kMaxCheapWidth];
+  std::memcpy(pivot, base_ + lo, w);
+  Stops<true> up(lo + w, w);
+  Stops<false> down(hi, w);
+  const auto stopsUp = [this, &pivot](std::size_t p) { return compare_(pivot, base_ + p) <= 0; };
+  const auto stopsDown = [this, &pivot](std::size_t p) {
+    return compare_(pivot, base_ + p) >= 0;
+  };
+  std::size_t lastUp = lo;        // the down scan ends here
+  std::size_t lastDown = hi + w;  // the up scan ends here
+  for (;;) {
+    loguy = up.take(lastDown, stopsUp);
+    higuy = down.take(lastUp, stopsDown);
+    if (higuy < loguy) return;
+    if (higuy == loguy) {
+      // One record that equals the pivot: exchanging it with itself changes
+      // nothing, and the next scans stop right beside it (each passes only
+      // records the other scan has already passed).
+      loguy += w;
+      higuy -= w;
+      return;
+    }
+    swap(loguy, higuy);
+    lastUp = loguy;
+    lastDown = higuy;
+  }
+}
+
+template <typename Compare, Scan kScan>
+void Sorter<Compare, kScan>::selectionSort(std::size_t lo, std::size_t hi) {
   while (hi > lo) {
     std::size_t max = lo;
     for (std::size_t p = lo + width_; p <= hi; p += width_) {
@@ -100,8 +230,8 @@ void Sorter<Compare>::selectionSort(std::size_t lo, std::size_t hi) {
   }
 }
 
-template <typename Compare>
-void Sorter<Compare>::sort(std::size_t lo, std::size_t hi) {
+template <typename Compare, Scan kScan>
+void Sorter<Compare, kScan>::sort(std::size_t lo, std::size_t hi) {
   struct Range {
     std::size_t lo;
     std::size_t hi;
@@ -118,16 +248,7 @@ void Sorter<Compare>::sort(std::size_t lo, std::size_t hi) {
       swap(lo + (size / 2) * w, lo);  // the middle element becomes the pivot at lo
       std::size_t loguy = lo;
       std::size_t higuy = hi + w;
-      for (;;) {
-        do {
-          loguy += w;
-        } while (loguy <= hi && compare(lo, loguy) > 0);
-        do {
-          higuy -= w;
-        } while (higuy > lo && compare(lo, higuy) < 0);
-        if (higuy < loguy) break;
-        swap(loguy, higuy);
-      }
+      partition(lo, hi, loguy, higuy);
       swap(lo, higuy);
       // Lower part lo .. higuy - w, upper part loguy .. hi. The lengths are
       // compared in bytes exactly as written, with signed differences (loguy
@@ -171,7 +292,16 @@ void sortRecordsBy(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
                    const Compare& compare) {
   if (count < 2 || width == 0) return;
   const std::size_t w = width;
-  record_sort_detail::Sorter<Compare>(base, w, compare)
+  record_sort_detail::Sorter<Compare, record_sort_detail::Scan::kEach>(base, w, compare)
+      .sort(0, (static_cast<std::size_t>(count) - 1) * w);
+}
+
+template <typename Compare>
+void sortCheapRecordsBy(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
+                        const Compare& compare) {
+  if (count < 2 || width == 0) return;
+  const std::size_t w = width;
+  record_sort_detail::Sorter<Compare, record_sort_detail::Scan::kBlock>(base, w, compare)
       .sort(0, (static_cast<std::size_t>(count) - 1) * w);
 }
 

@@ -49,6 +49,12 @@ bool orderProvides(std::uint32_t previous, std::uint32_t next);
 inline std::int32_t compareSourceRecords(std::uint32_t order, const std::uint8_t* a,
                                          const std::uint8_t* b);
 
+// The comparison of two items in order, for any representation of the four
+// fields: Fields provides static zip, key, cityState and zipState, each
+// comparing one field of two Items (negative, 0 or positive).
+template <typename Fields, typename Item>
+std::int32_t compareInOrder(std::uint32_t order, const Item& a, const Item& b);
+
 class SourceRecordComparator : public RecordComparator {
  public:
   std::int32_t compare(const std::uint8_t* a, const std::uint8_t* b) const override {
@@ -99,55 +105,71 @@ inline std::int32_t byZipState(const std::uint8_t* a, const std::uint8_t* b) {
   return byCode(recordZipState(a), recordZipState(b));
 }
 
+struct SourceFields {
+  static std::int32_t zip(const std::uint8_t* a, const std::uint8_t* b) { return byZip(a, b); }
+  static std::int32_t key(const std::uint8_t* a, const std::uint8_t* b) { return byKey(a, b); }
+  static std::int32_t cityState(const std::uint8_t* a, const std::uint8_t* b) {
+    return byCityState(a, b);
+  }
+  static std::int32_t zipState(const std::uint8_t* a, const std::uint8_t* b) {
+    return byZipState(a, b);
+  }
+};
+
 }  // namespace source_record_detail
+
+template <typename Fields, typename Item>
+[[gnu::always_inline]] inline std::int32_t compareInOrder(std::uint32_t order, const Item& a,
+                                                          const Item& b) {
+  std::int32_t r = 0;
+  switch (order) {
+    case OrderZip:
+      return Fields::zip(a, b);
+    case OrderKey:
+      return Fields::key(a, b);
+    case OrderCityState:
+      return Fields::cityState(a, b);
+    case OrderZipState:
+      return Fields::zipState(a, b);
+    case OrderZipKey:
+      return (r = Fields::zip(a, b)) != 0 ? r : Fields::key(a, b);
+    case OrderZipCityState:
+      return (r = Fields::zip(a, b)) != 0 ? r : Fields::cityState(a, b);
+    case OrderKeyZip:
+      return (r = Fields::key(a, b)) != 0 ? r : Fields::zip(a, b);
+    case OrderKeyCityState:
+      return (r = Fields::key(a, b)) != 0 ? r : Fields::cityState(a, b);
+    case OrderCityStateZip:
+      return (r = Fields::cityState(a, b)) != 0 ? r : Fields::zip(a, b);
+    case OrderCityStateKey:
+      return (r = Fields::cityState(a, b)) != 0 ? r : Fields::key(a, b);
+    case OrderZipKeyCityState:
+      if ((r = Fields::zip(a, b)) != 0) return r;
+      return (r = Fields::key(a, b)) != 0 ? r : Fields::cityState(a, b);
+    case OrderZipCityStateKey:
+      if ((r = Fields::zip(a, b)) != 0) return r;
+      return (r = Fields::cityState(a, b)) != 0 ? r : Fields::key(a, b);
+    case OrderKeyZipCityState:
+      if ((r = Fields::key(a, b)) != 0) return r;
+      return (r = Fields::zip(a, b)) != 0 ? r : Fields::cityState(a, b);
+    case OrderKeyCityStateZip:
+      if ((r = Fields::key(a, b)) != 0) return r;
+      return (r = Fields::cityState(a, b)) != 0 ? r : Fields::zip(a, b);
+    case OrderCityStateZipKey:
+      if ((r = Fields::cityState(a, b)) != 0) return r;
+      return (r = Fields::zip(a, b)) != 0 ? r : Fields::key(a, b);
+    case OrderCityStateKeyZip:
+      if ((r = Fields::cityState(a, b)) != 0) return r;
+      return (r = Fields::key(a, b)) != 0 ? r : Fields::zip(a, b);
+    default:
+      return 0;
+  }
+}
 
 [[gnu::always_inline]] inline std::int32_t compareSourceRecords(std::uint32_t order,
                                                                 const std::uint8_t* a,
                                                                 const std::uint8_t* b) {
-  using namespace source_record_detail;
-  std::int32_t r = 0;
-  switch (order) {
-    case OrderZip:
-      return byZip(a, b);
-    case OrderKey:
-      return byKey(a, b);
-    case OrderCityState:
-      return byCityState(a, b);
-    case OrderZipState:
-      return byZipState(a, b);
-    case OrderZipKey:
-      return (r = byZip(a, b)) != 0 ? r : byKey(a, b);
-    case OrderZipCityState:
-      return (r = byZip(a, b)) != 0 ? r : byCityState(a, b);
-    case OrderKeyZip:
-      return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
-    case OrderKeyCityState:
-      return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
-    case OrderCityStateZip:
-      return (r = byCityState(a, b)) != 0 ? r : byZip(a, b);
-    case OrderCityStateKey:
-      return (r = byCityState(a, b)) != 0 ? r : byKey(a, b);
-    case OrderZipKeyCityState:
-      if ((r = byZip(a, b)) != 0) return r;
-      return (r = byKey(a, b)) != 0 ? r : byCityState(a, b);
-    case OrderZipCityStateKey:
-      if ((r = byZip(a, b)) != 0) return r;
-      return (r = byCityState(a, b)) != 0 ? r : byKey(a, b);
-    case OrderKeyZipCityState:
-      if ((r = byKey(a, b)) != 0) return r;
-      return (r = byZip(a, b)) != 0 ? r : byCityState(a, b);
-    case OrderKeyCityStateZip:
-      if ((r = byKey(a, b)) != 0) return r;
-      return (r = byCityState(a, b)) != 0 ? r : byZip(a, b);
-    case OrderCityStateZipKey:
-      if ((r = byCityState(a, b)) != 0) return r;
-      return (r = byZip(a, b)) != 0 ? r : byKey(a, b);
-    case OrderCityStateKeyZip:
-      if ((r = byCityState(a, b)) != 0) return r;
-      return (r = byKey(a, b)) != 0 ? r : byZip(a, b);
-    default:
-      return 0;
-  }
+  return compareInOrder<source_record_detail::SourceFields>(order, a, b);
 }
 
 }  // namespace qvx::internal

@@ -7,10 +7,10 @@
 #include <new>
 
 #include "boundary/failure.h"
+#include "builder/packed_record.h"
 #include "builder/progress.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
-#include "builder/table_comparators.h"
 
 namespace qvx::internal {
 namespace {
@@ -29,13 +29,28 @@ std::unique_ptr<std::uint8_t[]> allocateZeroed(std::uint64_t bytes) {
                                              std::uint8_t[static_cast<std::size_t>(bytes)]());
 }
 
-// The sort routine with a final comparator, whose calls the compiler inlines.
-template <typename Comparator>
-void sortTable(std::uint8_t* records, std::uint32_t count, std::uint32_t width,
-               const Comparator& comparator) {
-  sortRecordsBy(records, count, width, [&comparator](const std::uint8_t* a, const std::uint8_t* b) {
-    return comparator.compare(a, b);
-  });
+// The sort routine over packed records in one order, its comparison compiled
+// in: the same comparisons, so the same permutation, as over the records.
+// Records that are already nearly in order are sorted with the routine's
+// scans, whose branches are then foreseeable; others with its block
+// partition.
+enum class Presorted { kNo, kYes };
+
+template <std::uint32_t kOrder, Presorted kPresorted = Presorted::kNo>
+void sortPacked(std::vector<std::uint64_t>& items) {
+  const auto compare = [](const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return compareInOrder<PackedFields>(kOrder, x, y);
+  };
+  std::uint8_t* base = reinterpret_cast<std::uint8_t*>(items.data());
+  const auto count = static_cast<std::uint32_t>(items.size());
+  if constexpr (kPresorted == Presorted::kYes) {
+    sortRecordsBy(base, count, sizeof(std::uint64_t), compare);
+  } else {
+    sortCheapRecordsBy(base, count, sizeof(std::uint64_t), compare);
+  }
 }
 
 }  // namespace
@@ -56,6 +71,10 @@ void TableBuilder::freeBuffers() {
   stateRecords_.reset();
   cityRecords_.reset();
   zipRecords_.reset();
+  packed_ = {};
+  zipLinks_ = {};
+  zipCountByState_ = {};
+  zipCountByKey_ = {};
 }
 
 int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
@@ -64,10 +83,12 @@ int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
   progress_ = progress;
   if (poll()) return 0;
   freeBuffers();
+  // A no-op after attach; ranks need the array in this order.
+  array_->selectOrder(OrderCityStateKeyZip);
 
   if (poll() || !count()) return 0;
   checkLimits();
-  if (poll()) return 0;
+  if (poll() || !packRecords()) return 0;
   allocate();
   if (poll() || !storeZipNumbers()) return 0;
   if (poll() || !storeCityKeys()) return 0;
@@ -75,18 +96,17 @@ int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
   if (poll() || !linkStates()) return 0;
   if (poll()) return 0;
 
+  // The state, city and ZIP records are made in their stored orders, each
+  // value once, so there is nothing left to sort.
   this->progress(kSortingStates, 0);
-  sortTable(stateRecords_.get(), s_, kStateRecordSize, StateRecordComparator());
   if (poll() || !linkCities()) return 0;
   if (poll()) return 0;
 
   this->progress(kSortingCities, 0);
-  sortTable(cityRecords_.get(), c_, kCityRecordSize, CityRecordComparator());
   if (poll() || !linkZipRecords()) return 0;
   if (poll()) return 0;
 
   this->progress(kSortingZips, 0);
-  sortTable(zipRecords_.get(), n_, kZipRecordSize, ZipRecordComparator());
   if (poll()) return 0;
 
   return write(stream, header) ? 1 : 0;
@@ -102,51 +122,62 @@ void TableBuilder::checkLimits() const {
 }
 
 bool TableBuilder::count() {
-  RecordArray& array = *array_;
   if (poll()) return false;
   progress(kCounting, 0);
-  n_ = array.count();
+  n_ = array_->count();
   c_ = s_ = k_ = 0;
   if (n_ == 0) return true;
 
   if (poll()) return false;
   progress(kCounting, 25);
-  array.selectOrder(OrderCityState);
-  s_ = 1;
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    if (std::memcmp(recordCityState(array.at(i)), recordCityState(array.at(i - 1)),
-                    kStateCodeSize) != 0) {
-      ++s_;
+  if (!ranks_.rank(*array_, cancel_)) return false;
+  s_ = ranks_.stateCount();
+  c_ = ranks_.keyCount();
+  k_ = ranks_.pairCount();
+  for (const std::uint32_t percent : {50u, 75u, 100u}) {
+    if (poll()) return false;
+    progress(kCounting, percent);
+  }
+  return true;
+}
+
+bool TableBuilder::reportSteps(const char* message, std::uint32_t base, std::uint32_t span,
+                               std::uint32_t from, std::uint32_t total) const {
+  if (progress_ == nullptr && cancel_ == nullptr) return true;
+  for (std::uint32_t i = from; i < total; ++i) {
+    progress(message, base + span * i / total);
+    if (poll()) return false;
+  }
+  return true;
+}
+
+// One packed number per record, in the array's order 16; the ZIP numbers,
+// found once each, and the size of every state's and city's run of ZIPs.
+bool TableBuilder::packRecords() {
+  packed_.resize(n_);
+  zipLinks_.assign(kMaxZip + 1, 0);
+  zipCountByState_.assign(s_, 0);
+  zipCountByKey_.assign(c_, 0);
+  for (std::uint32_t p = 0; p < k_; ++p) {
+    const RecordRanks::Pair& pair = ranks_.pair(p);
+    for (std::uint32_t i = pair.first; i < ranks_.pairEnd(p); ++i) {
+      if (poll()) return false;
+      const std::uint8_t* record = array_->at(i);
+      const std::uint32_t zip = recordZip(record);
+      const std::uint32_t zipState = ranks_.stateRankOf(recordZipState(record));
+      if (zip > kMaxZip || zipLinks_[zip] != 0 || zipState == RecordRanks::kNoRank) {
+        throw UserError();
+      }
+      zipLinks_[zip] = kZipPresent | zipState << 16 | pair.keyRank;
+      ++zipCountByState_[zipState];
+      ++zipCountByKey_[pair.keyRank];
+      packed_[i] = packRecord(zip, pair.keyRank, pair.stateRank, zipState);
     }
   }
-
-  if (poll()) return false;
-  progress(kCounting, 50);
-  array.selectOrder(OrderKey);
-  c_ = 1;
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    if (std::memcmp(recordKey(array.at(i)), recordKey(array.at(i - 1)), kKeySize) != 0) ++c_;
-  }
-
-  if (poll()) return false;
-  progress(kCounting, 75);
-  array.selectOrder(OrderKeyCityState);
-  k_ = 1;
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    if (std::memcmp(recordKey(array.at(i)), recordKey(array.at(i - 1)), kKeySize) != 0 ||
-        std::memcmp(recordCityState(array.at(i)), recordCityState(array.at(i - 1)),
-                    kStateCodeSize) != 0) {
-      ++k_;
-    }
-  }
-
-  if (poll()) return false;
-  progress(kCounting, 100);
   return true;
 }
 
 void TableBuilder::allocate() {
-  freeBuffers();
   zipsByState_ = allocateZeroed(std::uint64_t{kZipListEntrySize} * n_);
   if (zipsByState_) zipsByCity_ = allocateZeroed(std::uint64_t{kZipListEntrySize} * n_);
   if (zipsByCity_) cityKeys_ = allocateZeroed(std::uint64_t{kCityKeyEntrySize} * k_);
@@ -159,21 +190,24 @@ void TableBuilder::allocate() {
   }
 }
 
+// The sequence of orders after attach's 16: ZipsByState in order 4 after 2
+// and 8, ZipsByCity in order 2 after that.
 bool TableBuilder::storeZipNumbers() {
-  RecordArray& array = *array_;
   progress(kStoringZips, 0);
-  array.selectOrder(OrderZipState);
+  sortPacked<OrderKey>(packed_);
   if (poll()) return false;
+  // In key order already: only records of one key can move.
+  sortPacked<OrderKeyCityState, Presorted::kYes>(packed_);
+  if (poll()) return false;
+  sortPacked<OrderZipState>(packed_);
   for (std::uint32_t i = 0; i < n_; ++i) {
-    const std::uint32_t zip = recordZip(array.at(i));
-    encodeFixed32(zipsByState_.get() + i * kZipListEntrySize, zip);
-    encodeFixed32(zipRecord(i) + kZipRecordZip, zip);
+    encodeFixed32(zipsByState_.get() + i * kZipListEntrySize, packedZip(packed_[i]));
     if (poll()) return false;
     progress(kStoringZips, 50 * i / n_);
   }
-  array.selectOrder(OrderKey);
+  sortPacked<OrderKey>(packed_);
   for (std::uint32_t i = 0; i < n_; ++i) {
-    encodeFixed32(zipsByCity_.get() + i * kZipListEntrySize, recordZip(array.at(i)));
+    encodeFixed32(zipsByCity_.get() + i * kZipListEntrySize, packedZip(packed_[i]));
     if (poll()) return false;
     progress(kStoringZips, 50 + 50 * i / n_);
   }
@@ -181,66 +215,35 @@ bool TableBuilder::storeZipNumbers() {
 }
 
 bool TableBuilder::storeCityKeys() {
-  RecordArray& array = *array_;
   progress(kStoringCities, 0);
   if (poll()) return false;
-  array.selectOrder(OrderCityStateKey);
   progress(kStoringCities, 25);
-  if (poll()) return false;
+  if (poll() || !reportSteps(kStoringCities, 25, 25, 1, n_)) return false;
 
   // City keys: one per distinct (key, CSTATE), grouped by CSTATE.
-  std::uint32_t appended = 1;
-  std::memcpy(cityKey(0), recordKey(array.at(0)), kKeySize);
-  std::uint32_t last = 0;  // the array position of the record appended last
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    const std::uint8_t* record = array.at(i);
-    if (std::memcmp(recordKey(record), recordKey(array.at(last)), kKeySize) != 0 ||
-        std::memcmp(recordCityState(record), recordCityState(array.at(last)), kStateCodeSize) !=
-            0) {
-      if (appended == k_) throw UserError();  // cannot happen: k_ counted the same pairs
-      std::memcpy(cityKey(appended++), recordKey(record), kKeySize);
-      last = i;
-    }
+  for (std::uint32_t p = 0; p < k_; ++p) {
+    std::memcpy(cityKey(p), ranks_.pairKey(p), kKeySize);
     if (poll()) return false;
-    progress(kStoringCities, 25 + 25 * i / n_);
   }
 
-  array.selectOrder(OrderKey);
   progress(kStoringCities, 75);
-  if (poll()) return false;
+  if (poll() || !reportSteps(kStoringCities, 75, 25, 1, n_)) return false;
 
   // City records: one per distinct key; their links are filled later.
-  appended = 1;
-  std::memcpy(cityRecord(0) + kCityRecordKey, recordKey(array.at(0)), kKeySize);
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    const std::uint8_t* key = recordKey(array.at(i));
-    if (std::memcmp(key, cityRecord(appended - 1) + kCityRecordKey, kKeySize) != 0) {
-      if (appended == c_) throw UserError();  // cannot happen: c_ counted the same keys
-      std::memcpy(cityRecord(appended++) + kCityRecordKey, key, kKeySize);
-    }
+  for (std::uint32_t r = 0; r < c_; ++r) {
+    std::memcpy(cityRecord(r) + kCityRecordKey, ranks_.pairKey(ranks_.keyPair(r)), kKeySize);
     if (poll()) return false;
-    progress(kStoringCities, 75 + 25 * i / n_);
   }
   return true;
 }
 
 bool TableBuilder::storeStates() {
-  RecordArray& array = *array_;
   progress(kStoringStates, 0);
   if (poll()) return false;
-  array.selectOrder(OrderCityState);
   progress(kStoringStates, 50);
-  if (poll()) return false;
-
-  std::uint32_t appended = 1;
-  std::memcpy(stateRecord(0) + kStateRecordCode, recordCityState(array.at(0)), kStateCodeSize);
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    const std::uint8_t* code = recordCityState(array.at(i));
-    if (std::memcmp(code, stateRecord(appended - 1) + kStateRecordCode, kStateCodeSize) != 0) {
-      if (appended == s_) throw UserError();  // cannot happen: s_ counted the same codes
-      std::memcpy(stateRecord(appended++) + kStateRecordCode, code, kStateCodeSize);
-    }
-    progress(kStoringStates, 50 + 50 * i / n_);
+  if (poll() || !reportSteps(kStoringStates, 50, 50, 1, n_)) return false;
+  for (std::uint32_t t = 0; t < s_; ++t) {
+    std::memcpy(stateRecord(t) + kStateRecordCode, ranks_.stateCode(t), kStateCodeSize);
     if (poll()) return false;
   }
   return true;

@@ -3,11 +3,16 @@
 // positions and counts into the header.
 //
 // It counts the distinct cities (keys), states (CSTATE) and city-state
-// pairs, fills six tables in memory, links them, sorts three of them and
-// writes them. The array is viewed in a fixed sequence of orders (16 at
-// attach, then 3, 2, 8, 4, 2, 10, 2, 3, 1, 2, 1, 2, 1); with the sort
-// routine this sequence decides the order of ZIP numbers inside the runs of
-// ZipsByCity and ZipsByState, so it is part of the file format.
+// pairs, fills six tables in memory, links them and writes them. The records
+// are viewed in a fixed sequence of orders: 16 at attach, then 2, 8, 4
+// (ZipsByState is taken in this order) and 2 (ZipsByCity is taken in this
+// one). With the sort routine this sequence decides the order of ZIP numbers
+// inside the runs of ZipsByCity and ZipsByState, so it is part of the file
+// format. After attach the sequence runs on packed numbers (packed_record.h)
+// that the sort routine permutes exactly as the records; everything else is
+// found by passes over the array in order 16 (record_ranks.h), which build
+// leaves as attach sorted it. The state, city and ZIP records come out in
+// their stored orders (by code, by key and by zip, each distinct).
 //
 // Progress goes to the process-wide SharedProgress record; two builders must
 // not run at the same time. The builder does not own the array; the array
@@ -17,8 +22,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "builder/record_array.h"
+#include "builder/record_ranks.h"
 #include "storage/table_layout.h"
 #include "qvxconv.h"
 #include "storage/index_header.h"
@@ -35,6 +42,7 @@ class TableBuilder {
 
   // Keeps array and selects order 16 (CSTATE, key, zip) on it, which sorts
   // it. REQUIRES: array holds SourceRecords (RecordArray::init(count)).
+  // The array must not be changed between attach and the end of build.
   void attach(RecordArray& array);
 
   // Writes the regions at the stream's current position and fills the
@@ -42,10 +50,13 @@ class TableBuilder {
   // when done, 0 when the cancel flag stopped it (nothing more is written;
   // later header fields stay unset). cancel and progress may be null.
   // Raises UserError for an array beyond the format's limits (no records,
-  // more than 65535 records, cities or city keys, more than 256 states) or a
-  // ZSTATE that is no record's CSTATE, before anything is written;
-  // MemoryError when a buffer cannot be allocated; what the stream raises.
-  // REQUIRES: attach was called; every zip of the array is distinct.
+  // more than 65535 records, cities or city keys, more than 256 states, a
+  // zip above 99999 or twice) or a ZSTATE that is no record's CSTATE, before
+  // anything is written; MemoryError (or std::bad_alloc) when memory runs
+  // out; what the stream raises. When several records share a key but not
+  // their CSTATE (a key codes its city's state, so an index run never makes
+  // them), the city record takes the lowest of those states.
+  // REQUIRES: attach was called.
   int build(Stream& stream, IndexHeader& header, CancelFlag* cancel, ProgressSink* progress);
 
   std::uint32_t recordCount() const { return n_; }
@@ -56,12 +67,20 @@ class TableBuilder {
  private:
   bool poll() const { return cancel_ != nullptr && cancel_->IsCancelled() != 0; }
   void progress(const char* message, std::uint32_t percent) const;
+  // The reports of a pass over total items that starts at item from: message
+  // at base + span * i / total for each i, each followed by a poll. Returns
+  // false when the poll saw the cancel flag. Steps whose work is not a pass
+  // over the records report with this as if it were, so that hosts see the
+  // same progress whatever way a step does its work.
+  bool reportSteps(const char* message, std::uint32_t base, std::uint32_t span,
+                   std::uint32_t from, std::uint32_t total) const;
   void freeBuffers();
   void checkLimits() const;
 
   // The steps of build; each returns false when a poll saw the cancel flag.
   bool count();
   void allocate();
+  bool packRecords();
   bool storeZipNumbers();
   bool storeCityKeys();
   bool storeStates();
@@ -69,11 +88,6 @@ class TableBuilder {
   bool linkCities();
   bool linkZipRecords();
   bool write(Stream& stream, IndexHeader& header);
-
-  // The index of the first state record whose code is code; false when the
-  // cancel flag was seen while searching. Raises UserError when no state
-  // record has that code.
-  bool stateIndexOf(const std::uint8_t* code, std::uint8_t& index) const;
 
   std::uint8_t* stateRecord(std::uint32_t j) const {
     return stateRecords_.get() + j * kStateRecordSize;
@@ -97,6 +111,16 @@ class TableBuilder {
   std::unique_ptr<std::uint8_t[]> stateRecords_;
   std::unique_ptr<std::uint8_t[]> cityRecords_;
   std::unique_ptr<std::uint8_t[]> zipRecords_;
+
+  RecordRanks ranks_;
+  // Every record packed (packed_record.h), in the order of the last sort.
+  std::vector<std::uint64_t> packed_;
+  // By zip: 0 when no record has it, else kZipPresent with the record's key
+  // rank (bits 0-15) and ZSTATE rank (bits 16-23).
+  static constexpr std::uint32_t kZipPresent = 1u << 24;
+  std::vector<std::uint32_t> zipLinks_;
+  std::vector<std::uint32_t> zipCountByState_;  // records by ZSTATE rank
+  std::vector<std::uint32_t> zipCountByKey_;    // records by key rank
 
   std::uint32_t n_ = 0;  // records
   std::uint32_t c_ = 0;  // distinct keys

@@ -354,6 +354,10 @@ TEST(IndexRun, BundledDataBuildsTheSameBytesTwice) {
   std::cout << "[ figures  ] us-zipcodes.csv: " << file.bytes.size() << " bytes, FNV-1a "
             << std::hex << hash << std::dec << ", built in "
             << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
+  // The bytes this data has always given: work on the builder's speed must
+  // not change one of them (the runs of ZIP numbers follow the sort sequence).
+  EXPECT_EQ(file.bytes.size(), 2109690u);
+  EXPECT_EQ(hash, 0x7c2f4965343e726bull);
 
   // Every ZIP record leads to its own city and state.
   EXPECT_EQ(file.header.zipTableCount, 42555u);

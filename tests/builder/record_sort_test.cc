@@ -159,6 +159,49 @@ TEST(RecordSort, AgreesWithTheReferenceOnManyTies) {
   }
 }
 
+// The block partition must make exactly the exchanges of the scans: the same
+// permutation of equal records, on inputs with few and with many distinct
+// keys, short and long ranges, runs and reversed runs.
+TEST(RecordSort, BlockPartitionLeavesTheSamePermutation) {
+  struct Case {
+    const char* name;
+    std::uint32_t count;
+    std::uint32_t distinct;  // 0: the record's own number
+    bool ascending;
+  };
+  const Case cases[] = {
+      {"one key", 500, 1, false},          {"two keys", 700, 2, false},
+      {"few keys", 3000, 7, false},        {"many ties", 5000, 300, false},
+      {"all distinct", 5000, 0, false},    {"sorted with ties", 4000, 900, true},
+      {"sorted distinct", 4000, 0, true},  {"just above selection", 9, 3, false},
+      {"one block", 70, 20, false},        {"a few blocks", 260, 40, false},
+  };
+  const auto compare = [](const std::uint8_t* a, const std::uint8_t* b) {
+    const int x = a[0] << 8 | a[1], y = b[0] << 8 | b[1];
+    return (x > y) - (x < y);
+  };
+  std::mt19937 random(1963);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      // Four-byte records: a 16-bit key and the record's own 16-bit number.
+      std::vector<std::uint8_t> bytes(c.count * 4);
+      for (std::uint32_t i = 0; i < c.count; ++i) {
+        std::uint32_t key = c.distinct == 0 ? i : static_cast<std::uint32_t>(random() % c.distinct);
+        if (c.ascending) key = c.distinct == 0 ? i : i * c.distinct / c.count;
+        if (c.distinct == 0 && !c.ascending) key = static_cast<std::uint32_t>(random() % 65536);
+        bytes[i * 4] = static_cast<std::uint8_t>(key >> 8);
+        bytes[i * 4 + 1] = static_cast<std::uint8_t>(key);
+        bytes[i * 4 + 2] = static_cast<std::uint8_t>(i >> 8);
+        bytes[i * 4 + 3] = static_cast<std::uint8_t>(i);
+      }
+      std::vector<std::uint8_t> byScans = bytes;
+      sortRecordsBy(byScans.data(), c.count, 4, compare);
+      sortCheapRecordsBy(bytes.data(), c.count, 4, compare);
+      ASSERT_EQ(bytes, byScans) << c.name << ", round " << round;
+    }
+  }
+}
+
 TEST(RecordSort, LargeOrderedAndReversedInputs) {
   // Wide records; the ids do not fit a byte here, so only sortedness counts.
   class ByValue : public RecordComparator {
