@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/failure.h"
@@ -224,6 +225,11 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   {
     std::vector<bool> zipSeen(kMaxZip + 1, false);
     std::uint8_t record[kSourceRecordSize] = {};
+    // The city and state code bytes whose key record holds: a record with
+    // the same ones gets the same key, already coded and checked.
+    std::string keyCity;
+    char keyCode[2] = {};
+    bool keyHeld = false;
     std::uint32_t i = 0;
     const char* zipState = nullptr;
     const char* cityState = nullptr;
@@ -241,10 +247,17 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       codeBytes(cityState, code);
       states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
       normaliseCity(city, text);
-      if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
-        throw UserError();  // the coded key would not fit its 22 bytes
+      if (!keyHeld || text != keyCity || code[0] != keyCode[0] || code[1] != keyCode[1]) {
+        keyHeld = false;
+        if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
+          throw UserError();  // the coded key would not fit its 22 bytes
+        }
+        requireRoundTrip(codec, recordKey(record), text, recordCityState(record));
+        std::swap(keyCity, text);
+        keyCode[0] = code[0];
+        keyCode[1] = code[1];
+        keyHeld = true;
       }
-      requireRoundTrip(codec, recordKey(record), text, recordCityState(record));
       std::uint32_t zip = 0;
       zips.Parse(zip5, zip);
       if (zip > kMaxZip || zipSeen[zip]) throw UserError();

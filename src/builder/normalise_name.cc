@@ -22,12 +22,15 @@ void AppendNormalisedName(const char* text, std::string& out) {
   const char* end = text + std::strlen(text);
   while (begin < end && isSpace(*begin)) ++begin;
   while (end > begin && isSpace(end[-1])) --end;
-  out.reserve(out.size() + static_cast<std::size_t>(end - begin));
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(end - begin));
+  char* next = out.data() + start;
   for (const char* p = begin; p < end; ++p) {
     // The text is trimmed, so a space here always has a token after it.
     if (*p == ' ' && p[-1] == ' ') continue;
-    out.push_back(*p);
+    *next++ = *p;
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 }  // namespace qvx::internal

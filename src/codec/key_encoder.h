@@ -46,6 +46,14 @@ class KeyEncoder {
   bool encode(const std::uint8_t* text, std::uint32_t length, BitStream& out,
               std::uint32_t bitLimit, std::uint32_t& bitsWritten);
 
+  // The coded text that encode would write to an empty stream, as 32-bit
+  // words: bit j of it is bit j % 32 of words[j / 32], and the last word is
+  // padded with zero bits. The same results as encode, and the same changes
+  // to the previous text; on false the words hold a partial coded text.
+  // REQUIRES: prepare; words holds ceil(bitLimit / 32) words.
+  bool encodeToWords(const std::uint8_t* text, std::uint32_t length, std::uint32_t* words,
+                     std::uint32_t bitLimit, std::uint32_t& bitsWritten);
+
   // Writes only the codes of the bytes of text (no repeat bit, no end
   // symbol), adding to bitsWritten; false, as for encode, when bitsWritten
   // would pass bitLimit.
@@ -57,8 +65,15 @@ class KeyEncoder {
   std::uint32_t previousLength() const { return previousLength_; }
 
  private:
-  // The codes of text's bytes, then of the end symbol when endSymbol is set.
-  bool encodeBytes(const std::uint8_t* text, std::uint32_t length, bool endSymbol, BitStream& out,
+  // The repeat bit of text, decided as encode does (and the previous text
+  // updated when it is 0): none outside repeatMode, or refused.
+  enum class RepeatBit { kNone, kZero, kOne, kRefused };
+  RepeatBit repeatBitOf(const std::uint8_t* text, std::uint32_t length, std::uint32_t bitLimit);
+
+  // The codes of text's bytes, then of the end symbol when endSymbol is set,
+  // put into sink (see key_encoder.cc).
+  template <class Sink>
+  bool encodeBytes(const std::uint8_t* text, std::uint32_t length, bool endSymbol, Sink& sink,
                    std::uint32_t bitLimit, std::uint32_t& bitsWritten) const;
 
   CodecSettings settings_;

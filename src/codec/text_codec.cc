@@ -52,12 +52,10 @@ bool TextCodec::compressText(const std::uint8_t* text, std::uint32_t length, std
                              std::uint32_t* words, std::uint32_t& wordCount) {
   assert(hasModel() && bitLimit <= kMaxBitLimit);
   if (!encoderOpen_) openEncoderSide();
-  encodeWords_.setPosition(0);
-  encodeBits_.reset();
   encoder_.startStream();
   std::uint32_t bits = 0;
-  if (!encoder_.encode(text, length, encodeBits_, bitLimit, bits)) return false;
-  wordCount = takeWords(words);
+  if (!encoder_.encodeToWords(text, length, words, bitLimit, bits)) return false;
+  wordCount = (bits + 31) / 32;
   return true;
 }
 

@@ -49,14 +49,6 @@ void UintArray::fill(std::uint32_t value) {
   if (value != 0) width_ = bitCountOf(value);
 }
 
-std::uint32_t UintArray::add(std::uint32_t index, std::uint32_t delta) {
-  if (index >= count_) set(index, 0);
-  const std::uint32_t value = data_[index] + delta;
-  data_[index] = value;
-  width_ = std::max(width_, bitCountOf(value));
-  return value;
-}
-
 void UintArray::assign(const UintList& other) {
   if (&other == this) return;
   const std::uint32_t n = other.count();

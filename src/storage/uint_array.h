@@ -9,6 +9,7 @@
 #ifndef QVX_STORAGE_UINT_ARRAY_H
 #define QVX_STORAGE_UINT_ARRAY_H
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -54,7 +55,13 @@ class UintArray : public UintList {
   void fill(std::uint32_t value);
   // Adds delta (mod 2^32) to value index, first setting it to 0 when index >=
   // count; width rises to the new value's bit count. Returns the new value.
-  std::uint32_t add(std::uint32_t index, std::uint32_t delta);
+  std::uint32_t add(std::uint32_t index, std::uint32_t delta) {
+    if (index >= count_) set(index, 0);
+    const std::uint32_t value = data_[index] + delta;
+    data_[index] = value;
+    width_ = std::max(width_, bitCountOf(value));
+    return value;
+  }
   // resize to other's count without keeping, then set each value from other.
   // width is not cleared first. Assigning an array to itself does nothing.
   void assign(const UintList& other);
