@@ -1,7 +1,6 @@
 #include "builder/record_ranks.h"
 
 #include <algorithm>
-#include <cstring>
 #include <tuple>
 
 #include "builder/progress.h"
@@ -10,70 +9,116 @@
 namespace qvx::internal {
 namespace {
 
-// A pair's key as three numbers that order as its bytes do, for the sort.
-struct KeyEntry {
+// A record's key as three numbers that order as its bytes do, and its zip.
+struct KeyZip {
   std::uint64_t chunk0, chunk1, chunk2;
-  std::uint32_t pair;
+  std::uint32_t zip;
+  std::uint32_t position;  // in the array
 
-  bool sameKey(const KeyEntry& other) const {
+  bool sameKey(const KeyZip& other) const {
     return chunk0 == other.chunk0 && chunk1 == other.chunk1 && chunk2 == other.chunk2;
   }
-  // By key, then by pair, so the first entry of a key is its lowest CSTATE.
-  bool operator<(const KeyEntry& other) const {
-    return std::tie(chunk0, chunk1, chunk2, pair) <
-           std::tie(other.chunk0, other.chunk1, other.chunk2, other.pair);
+  bool operator<(const KeyZip& other) const {
+    return std::tie(chunk0, chunk1, chunk2, zip, position) <
+           std::tie(other.chunk0, other.chunk1, other.chunk2, other.zip, other.position);
   }
 };
 
-KeyEntry keyEntry(const std::uint8_t* key, std::uint32_t pair) {
+KeyZip keyZipOf(const std::uint8_t* record, std::uint32_t position) {
   using source_record_detail::keyChunk;
-  return {keyChunk(key, 0), keyChunk(key, 8), keyChunk(key, kKeySize - 8), pair};
+  const std::uint8_t* key = recordKey(record);
+  return {keyChunk(key, 0), keyChunk(key, 8), keyChunk(key, kKeySize - 8), recordZip(record),
+          position};
 }
 
 }  // namespace
 
 bool RecordRanks::rank(const RecordArray& array, CancelFlag* cancel) {
   array_ = &array;
-  recordCount_ = array.count();
+  byKey_.clear();
+  keyRankOf_.clear();
+  order_.clear();
   pairs_.clear();
   keyPairs_.clear();
   stateFirstPair_.clear();
   stateRankOfCode_.assign(0x10000, kNoRank);
-  return findPairs(cancel) && rankKeys(cancel);
+  return sortByKeyAndZip(cancel) && rankStates(cancel) && spreadOverStates(cancel) &&
+         findPairs(cancel);
 }
 
-bool RecordRanks::findPairs(CancelFlag* cancel) {
-  for (std::uint32_t i = 0; i < recordCount_; ++i) {
+// The records by key, then zip; the rank of every record's key.
+bool RecordRanks::sortByKeyAndZip(CancelFlag* cancel) {
+  const std::uint32_t n = array_->count();
+  std::vector<KeyZip> entries;
+  entries.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
     if (isCancelled(cancel)) return false;
-    const std::uint8_t* record = at(i);
-    const std::uint8_t* previous = i > 0 ? at(i - 1) : nullptr;
-    const bool newState = previous == nullptr || std::memcmp(recordCityState(record),
-                                                             recordCityState(previous),
-                                                             kStateCodeSize) != 0;
-    if (newState) {
-      const std::uint8_t* code = recordCityState(record);
-      stateRankOfCode_[std::uint32_t{code[0]} << 8 | code[1]] = stateCount();
-      stateFirstPair_.push_back(pairCount());
-    }
-    if (newState || std::memcmp(recordKey(record), recordKey(previous), kKeySize) != 0) {
-      pairs_.push_back({i, stateCount() - 1, 0});
-    }
+    entries.push_back(keyZipOf(array_->at(i), i));
+  }
+  std::sort(entries.begin(), entries.end());
+  byKey_.resize(n);
+  keyRankOf_.resize(n);
+  std::uint32_t keys = 0;
+  for (std::uint32_t e = 0; e < n; ++e) {
+    if (isCancelled(cancel)) return false;
+    if (e == 0 || !entries[e].sameKey(entries[e - 1])) ++keys;
+    byKey_[e] = entries[e].position;
+    keyRankOf_[entries[e].position] = keys - 1;
+  }
+  keyPairs_.assign(keys, kNoRank);
+  return true;
+}
+
+bool RecordRanks::rankStates(CancelFlag* cancel) {
+  constexpr std::uint32_t kSeen = 0;
+  for (std::uint32_t i = 0; i < array_->count(); ++i) {
+    if (isCancelled(cancel)) return false;
+    stateRankOfCode_[codeIndex(recordCityState(array_->at(i)))] = kSeen;
+  }
+  std::uint32_t states = 0;
+  for (std::uint32_t& rank : stateRankOfCode_) {
+    if (rank == kSeen) rank = states++;
   }
   return true;
 }
 
-bool RecordRanks::rankKeys(CancelFlag* cancel) {
-  std::vector<KeyEntry> entries;
-  entries.reserve(pairs_.size());
-  for (std::uint32_t p = 0; p < pairCount(); ++p) {
-    if (isCancelled(cancel)) return false;
-    entries.push_back(keyEntry(pairKey(p), p));
+// Order 16: the records by key and zip, spread stably over their CSTATEs.
+bool RecordRanks::spreadOverStates(CancelFlag* cancel) {
+  std::vector<std::uint32_t> next;  // by state rank: the next free place
+  for (std::uint32_t position : byKey_) {
+    const std::uint32_t t = stateRankOf(recordCityState(array_->at(position)));
+    if (t >= next.size()) next.resize(t + 1, 0);
+    ++next[t];
   }
-  std::sort(entries.begin(), entries.end());
-  for (std::size_t e = 0; e < entries.size(); ++e) {
+  std::uint32_t first = 0;
+  for (std::uint32_t& place : next) {
+    const std::uint32_t count = place;
+    place = first;
+    first += count;
+  }
+  order_.resize(byKey_.size());
+  for (std::uint32_t position : byKey_) {
     if (isCancelled(cancel)) return false;
-    if (e == 0 || !entries[e].sameKey(entries[e - 1])) keyPairs_.push_back(entries[e].pair);
-    pairs_[entries[e].pair].keyRank = keyCount() - 1;
+    order_[next[stateRankOf(recordCityState(array_->at(position)))]++] = position;
+  }
+  return true;
+}
+
+bool RecordRanks::findPairs(CancelFlag* cancel) {
+  std::uint32_t state = kNoRank;
+  std::uint32_t key = kNoRank;
+  for (std::uint32_t i = 0; i < recordCount(); ++i) {
+    if (isCancelled(cancel)) return false;
+    const std::uint32_t t = stateRankOf(recordCityState(inOrder(i)));
+    const std::uint32_t r = keyRankOf_[order_[i]];
+    if (t != state) stateFirstPair_.push_back(pairCount());
+    if (t != state || r != key) {
+      // Pairs ascend by CSTATE, so a key's first pair has its lowest one.
+      if (keyPairs_[r] == kNoRank) keyPairs_[r] = pairCount();
+      pairs_.push_back({i, t, r});
+    }
+    state = t;
+    key = r;
   }
   return true;
 }

@@ -1,15 +1,18 @@
-// RecordRanks: the distinct CSTATE codes, keys and (CSTATE, key) pairs of an
-// array of SourceRecords sorted in order 16 (CSTATE, key, zip), each with its
-// rank: its place among the distinct values, ascending as the bytes order.
+// RecordRanks: the records of an array of SourceRecords in order 16 (CSTATE,
+// key, zip), and their distinct CSTATE codes, keys and (CSTATE, key) pairs,
+// each with its rank: its place among the distinct values, ascending as the
+// bytes order.
 //
-// In order 16 the records of one CSTATE stand together, and within them the
-// records of one key: the pairs are the runs of equal (CSTATE, key) in
-// ascending order, and the states the runs of equal CSTATE. Keys are ranked
-// by sorting the pairs by key. Nothing is compared twice that one pass over
-// the array can tell.
+// Order 16 ends with the zip, and no two records share a zip, so no two
+// records are equal in it: every sort leaves the same sequence, whatever the
+// records' arrangement before. It is found without sorting the array: the
+// records are sorted by key and zip, which ranks the keys, then spread over
+// their CSTATEs in that order. In it the records of one CSTATE stand
+// together, and within them the records of one key: the pairs are the runs
+// of equal (CSTATE, key), in ascending order.
 //
-// Key and code pointers point into the array: they and the positions stay
-// valid while the array is neither sorted again nor re-initialised.
+// The array is not changed. Key and code pointers point into it; they stay
+// valid while it is neither sorted nor re-initialised.
 #ifndef QVX_BUILDER_RECORD_RANKS_H
 #define QVX_BUILDER_RECORD_RANKS_H
 
@@ -28,7 +31,7 @@ class RecordRanks {
   static constexpr std::uint32_t kNoRank = 0xFFFFFFFF;
 
   struct Pair {
-    std::uint32_t first;      // array position of its first record
+    std::uint32_t first;      // place in order 16 of its first record
     std::uint32_t stateRank;  // the rank of its CSTATE
     std::uint32_t keyRank;    // the rank of its key
   };
@@ -39,21 +42,26 @@ class RecordRanks {
 
   // Ranks the records of array, replacing what an earlier call found.
   // Returns false, with the ranks incomplete, when cancel (which may be null)
-  // was seen; it is polled once per record and once per pair. Raises
-  // std::bad_alloc. REQUIRES: array holds SourceRecords sorted in order 16.
+  // was seen; it is polled about once per record. Raises std::bad_alloc.
+  // REQUIRES: array holds SourceRecords. (Records that share a zip are put
+  // in their array order; the builder refuses them later.)
   bool rank(const RecordArray& array, CancelFlag* cancel);
 
+  std::uint32_t recordCount() const { return static_cast<std::uint32_t>(order_.size()); }
   std::uint32_t stateCount() const { return static_cast<std::uint32_t>(stateFirstPair_.size()); }
   std::uint32_t keyCount() const { return static_cast<std::uint32_t>(keyPairs_.size()); }
   std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairs_.size()); }
 
-  // REQUIRES: p < pairCount(). The records of pair p are the array positions
-  // pairs(p).first up to pairEnd(p), excluded.
+  // The record at place i of order 16. REQUIRES: i < recordCount().
+  const std::uint8_t* inOrder(std::uint32_t i) const { return array_->at(order_[i]); }
+
+  // REQUIRES: p < pairCount(). The records of pair p are at places
+  // pair(p).first up to pairEnd(p), excluded, of order 16.
   const Pair& pair(std::uint32_t p) const { return pairs_[p]; }
   std::uint32_t pairEnd(std::uint32_t p) const {
-    return p + 1 < pairs_.size() ? pairs_[p + 1].first : recordCount_;
+    return p + 1 < pairs_.size() ? pairs_[p + 1].first : recordCount();
   }
-  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(at(pairs_[p].first)); }
+  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(inOrder(pairs_[p].first)); }
 
   // The pair of the key of rank r whose CSTATE ranks lowest.
   // REQUIRES: r < keyCount().
@@ -61,20 +69,26 @@ class RecordRanks {
 
   // The code (2 bytes) of the state of rank t. REQUIRES: t < stateCount().
   const std::uint8_t* stateCode(std::uint32_t t) const {
-    return recordCityState(at(pairs_[stateFirstPair_[t]].first));
+    return recordCityState(inOrder(pairs_[stateFirstPair_[t]].first));
   }
   // The rank of the CSTATE equal to code (2 bytes), or kNoRank.
   std::uint32_t stateRankOf(const std::uint8_t* code) const {
-    return stateRankOfCode_[std::uint32_t{code[0]} << 8 | code[1]];
+    return stateRankOfCode_[codeIndex(code)];
   }
 
  private:
-  const std::uint8_t* at(std::uint32_t position) const { return array_->at(position); }
+  static std::uint32_t codeIndex(const std::uint8_t* code) {
+    return std::uint32_t{code[0]} << 8 | code[1];
+  }
+  bool sortByKeyAndZip(CancelFlag* cancel);
+  bool rankStates(CancelFlag* cancel);
+  bool spreadOverStates(CancelFlag* cancel);
   bool findPairs(CancelFlag* cancel);
-  bool rankKeys(CancelFlag* cancel);
 
   const RecordArray* array_ = nullptr;
-  std::uint32_t recordCount_ = 0;
+  std::vector<std::uint32_t> byKey_;            // array positions by key and zip
+  std::vector<std::uint32_t> keyRankOf_;        // by array position
+  std::vector<std::uint32_t> order_;            // array positions in order 16
   std::vector<Pair> pairs_;                     // ascending by (CSTATE, key)
   std::vector<std::uint32_t> keyPairs_;         // by key rank
   std::vector<std::uint32_t> stateFirstPair_;   // by state rank

@@ -55,10 +55,7 @@ void sortPacked(std::vector<std::uint64_t>& items) {
 
 }  // namespace
 
-void TableBuilder::attach(RecordArray& array) {
-  array_ = &array;
-  array.selectOrder(OrderCityStateKeyZip);
-}
+void TableBuilder::attach(RecordArray& array) { array_ = &array; }
 
 void TableBuilder::progress(const char* message, std::uint32_t percent) const {
   if (progress_ != nullptr) SharedProgress::instance().report(progress_, message, percent);
@@ -83,8 +80,6 @@ int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
   progress_ = progress;
   if (poll()) return 0;
   freeBuffers();
-  // A no-op after attach; ranks need the array in this order.
-  array_->selectOrder(OrderCityStateKeyZip);
 
   if (poll() || !count()) return 0;
   checkLimits();
@@ -151,7 +146,7 @@ bool TableBuilder::reportSteps(const char* message, std::uint32_t base, std::uin
   return true;
 }
 
-// One packed number per record, in the array's order 16; the ZIP numbers,
+// One packed number per record, in order 16; the ZIP numbers,
 // found once each, and the size of every state's and city's run of ZIPs.
 bool TableBuilder::packRecords() {
   packed_.resize(n_);
@@ -162,7 +157,7 @@ bool TableBuilder::packRecords() {
     const RecordRanks::Pair& pair = ranks_.pair(p);
     for (std::uint32_t i = pair.first; i < ranks_.pairEnd(p); ++i) {
       if (poll()) return false;
-      const std::uint8_t* record = array_->at(i);
+      const std::uint8_t* record = ranks_.inOrder(i);
       const std::uint32_t zip = recordZip(record);
       const std::uint32_t zipState = ranks_.stateRankOf(recordZipState(record));
       if (zip > kMaxZip || zipLinks_[zip] != 0 || zipState == RecordRanks::kNoRank) {

@@ -4,15 +4,16 @@
 //
 // It counts the distinct cities (keys), states (CSTATE) and city-state
 // pairs, fills six tables in memory, links them and writes them. The records
-// are viewed in a fixed sequence of orders: 16 at attach, then 2, 8, 4
-// (ZipsByState is taken in this order) and 2 (ZipsByCity is taken in this
-// one). With the sort routine this sequence decides the order of ZIP numbers
-// inside the runs of ZipsByCity and ZipsByState, so it is part of the file
-// format. After attach the sequence runs on packed numbers (packed_record.h)
-// that the sort routine permutes exactly as the records; everything else is
-// found by passes over the array in order 16 (record_ranks.h), which build
-// leaves as attach sorted it. The state, city and ZIP records come out in
-// their stored orders (by code, by key and by zip, each distinct).
+// are viewed in a fixed sequence of orders: 16, then 2, 8, 4 (ZipsByState is
+// taken in this order) and 2 (ZipsByCity is taken in this one). With the
+// sort routine this sequence decides the order of ZIP numbers inside the
+// runs of ZipsByCity and ZipsByState, so it is part of the file format.
+// Order 16 holds no two equal records, so it is found without the sort
+// routine (record_ranks.h); the rest of the sequence runs on packed numbers
+// (packed_record.h) that the sort routine permutes exactly as the records.
+// Counts, runs and links come from passes over the ranks. The state, city
+// and ZIP records come out in their stored orders (by code, by key and by
+// zip, each distinct).
 //
 // Progress goes to the process-wide SharedProgress record; two builders must
 // not run at the same time. The builder does not own the array; the array
@@ -40,9 +41,9 @@ class TableBuilder {
   TableBuilder& operator=(const TableBuilder&) = delete;
   ~TableBuilder() = default;
 
-  // Keeps array and selects order 16 (CSTATE, key, zip) on it, which sorts
-  // it. REQUIRES: array holds SourceRecords (RecordArray::init(count)).
-  // The array must not be changed between attach and the end of build.
+  // Keeps array, which build views in order 16 (CSTATE, key, zip) without
+  // sorting it. REQUIRES: array holds SourceRecords (RecordArray::init(count))
+  // and is not changed until build returns.
   void attach(RecordArray& array);
 
   // Writes the regions at the stream's current position and fills the
