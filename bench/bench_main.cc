@@ -112,6 +112,15 @@ void RunQueries(benchmark::State& state, Backend* backend, const Workload* workl
 }
 
 // Both builds start from the CSV file, so both pay for reading it.
+void BuildFromCsv(bool library, const std::string& csv, const std::string& path) {
+  const std::vector<ZipRecord> records = ReadZipCsv(csv);
+  if (library) {
+    BuildLibraryIndex(records, path);
+  } else {
+    BuildSqliteDatabase(records, path);
+  }
+}
+
 void RunBuild(benchmark::State& state, bool library, const std::string& csv,
               const std::string& path) {
   try {
@@ -119,12 +128,7 @@ void RunBuild(benchmark::State& state, bool library, const std::string& csv,
       state.PauseTiming();
       fs::remove(path);
       state.ResumeTiming();
-      const std::vector<ZipRecord> records = ReadZipCsv(csv);
-      if (library) {
-        BuildLibraryIndex(records, path);
-      } else {
-        BuildSqliteDatabase(records, path);
-      }
+      BuildFromCsv(library, csv, path);
     }
   } catch (const std::exception& failure) {
     state.SkipWithError(failure.what());
@@ -254,7 +258,16 @@ int Main(int argc, char** argv) {
     return 1;
   }
 
+  // One untimed build of each kind first. A process's first few reads of the
+  // CSV grow its heap page by page (thousands of fresh pages, tens of
+  // milliseconds); timed as they came, that cost would fall on whichever
+  // build ran first, not on either library.
   const std::string buildPath = workDir + "/build-output";
+  BuildFromCsv(true, options.data, buildPath + ".qvx");
+  fs::remove(buildPath + ".sqlite");
+  BuildFromCsv(false, options.data, buildPath + ".sqlite");
+  fs::remove(buildPath + ".qvx");
+  fs::remove(buildPath + ".sqlite");
   benchmark::RegisterBenchmark(kBuildQvx, RunBuild, true, options.data, buildPath + ".qvx")
       ->Iterations(1)
       ->Repetitions(options.repetitions)
