@@ -11,32 +11,4 @@ void Directory::encodeTo(std::uint8_t* out) const {
   }
 }
 
-Directory buildZipDirectory(const std::uint8_t* records, std::uint32_t count) {
-  Directory directory;
-  std::uint32_t current = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    // The key is the first 3 bytes of the record: the low 24 bits of zip.
-    const std::uint32_t bucket = zipBucket(decodeFixed24(records + i * kZipRecordSize));
-    if (bucket == current) {
-      ++directory.count[current];
-    } else {
-      directory.first[bucket] =
-          static_cast<std::uint16_t>(directory.first[current] + directory.count[current]);
-      directory.count[bucket] = 1;
-      current = bucket;
-    }
-  }
-  return directory;
-}
-
-Directory buildCityKeyDirectory(const std::uint8_t* records, std::uint32_t count) {
-  Directory directory;
-  for (std::uint32_t i = 0; i < count; ++i) ++directory.count[records[i * kCityRecordSize]];
-  for (std::uint32_t b = 1; b < kDirectoryEntries; ++b) {
-    directory.first[b] =
-        static_cast<std::uint16_t>(directory.first[b - 1] + directory.count[b - 1]);
-  }
-  return directory;
-}
-
 }  // namespace qvx::internal

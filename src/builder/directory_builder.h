@@ -23,10 +23,38 @@ struct Directory {
   void encodeTo(std::uint8_t* out) const;
 };
 
-// REQUIRES: records holds count ZIP records ascending by zip.
-Directory buildZipDirectory(const std::uint8_t* records, std::uint32_t count);
-// REQUIRES: records holds count city records ascending by key.
-Directory buildCityKeyDirectory(const std::uint8_t* records, std::uint32_t count);
+// zipAt(i) gives the ZIP number (its low 24 bits are enough) of the i-th of
+// count ZIP records. REQUIRES: ascending zips.
+template <typename ZipAt>
+Directory buildZipDirectory(std::uint32_t count, ZipAt zipAt) {
+  Directory directory;
+  std::uint32_t current = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t bucket = zipBucket(zipAt(i));
+    if (bucket == current) {
+      ++directory.count[current];
+    } else {
+      directory.first[bucket] =
+          static_cast<std::uint16_t>(directory.first[current] + directory.count[current]);
+      directory.count[bucket] = 1;
+      current = bucket;
+    }
+  }
+  return directory;
+}
+
+// firstByteAt(i) gives the first key byte of the i-th of count city records.
+// REQUIRES: records ascending by key.
+template <typename FirstByteAt>
+Directory buildCityKeyDirectory(std::uint32_t count, FirstByteAt firstByteAt) {
+  Directory directory;
+  for (std::uint32_t i = 0; i < count; ++i) ++directory.count[firstByteAt(i)];
+  for (std::uint32_t b = 1; b < kDirectoryEntries; ++b) {
+    directory.first[b] =
+        static_cast<std::uint16_t>(directory.first[b - 1] + directory.count[b - 1]);
+  }
+  return directory;
+}
 
 }  // namespace qvx::internal
 

@@ -64,9 +64,7 @@ void TableBuilder::progress(const char* message, std::uint32_t percent) const {
 void TableBuilder::freeBuffers() {
   zipsByState_.reset();
   zipsByCity_.reset();
-  cityKeys_.reset();
   stateRecords_.reset();
-  cityRecords_.reset();
   zipRecords_.reset();
   packed_ = {};
   zipLinks_ = {};
@@ -175,10 +173,8 @@ bool TableBuilder::packRecords() {
 void TableBuilder::allocate() {
   zipsByState_ = allocateZeroed(std::uint64_t{kZipListEntrySize} * n_);
   if (zipsByState_) zipsByCity_ = allocateZeroed(std::uint64_t{kZipListEntrySize} * n_);
-  if (zipsByCity_) cityKeys_ = allocateZeroed(std::uint64_t{kCityKeyEntrySize} * k_);
-  if (cityKeys_) stateRecords_ = allocateZeroed(std::uint64_t{kStateRecordSize} * s_);
-  if (stateRecords_) cityRecords_ = allocateZeroed(std::uint64_t{kCityRecordSize} * c_);
-  if (cityRecords_) zipRecords_ = allocateZeroed(std::uint64_t{kZipRecordSize} * n_);
+  if (zipsByCity_) stateRecords_ = allocateZeroed(std::uint64_t{kStateRecordSize} * s_);
+  if (stateRecords_) zipRecords_ = allocateZeroed(std::uint64_t{kZipRecordSize} * n_);
   if (!zipRecords_) {
     freeBuffers();
     throw MemoryError();
@@ -215,18 +211,17 @@ bool TableBuilder::storeCityKeys() {
   progress(kStoringCities, 25);
   if (poll() || !reportSteps(kStoringCities, 25, 25, 1, n_)) return false;
 
-  // City keys: one per distinct (key, CSTATE), grouped by CSTATE.
+  // City keys: one per distinct (key, CSTATE), grouped by CSTATE; the pairs
+  // of the ranks are in this order already and write copies their keys.
   for (std::uint32_t p = 0; p < k_; ++p) {
-    std::memcpy(cityKey(p), ranks_.pairKey(p), kKeySize);
     if (poll()) return false;
   }
 
   progress(kStoringCities, 75);
   if (poll() || !reportSteps(kStoringCities, 75, 25, 1, n_)) return false;
 
-  // City records: one per distinct key; their links are filled later.
+  // City records: one per distinct key, by key rank; write makes them.
   for (std::uint32_t r = 0; r < c_; ++r) {
-    std::memcpy(cityRecord(r) + kCityRecordKey, ranks_.pairKey(ranks_.keyPair(r)), kKeySize);
     if (poll()) return false;
   }
   return true;

@@ -89,28 +89,25 @@ class TableBuilder {
   bool linkCities();
   bool linkZipRecords();
   bool write(Stream& stream, IndexHeader& header);
+  void writeCityRecords(Stream& stream) const;
+  void writeCityKeys(Stream& stream) const;
 
   std::uint8_t* stateRecord(std::uint32_t j) const {
     return stateRecords_.get() + j * kStateRecordSize;
   }
-  std::uint8_t* cityRecord(std::uint32_t i) const {
-    return cityRecords_.get() + i * kCityRecordSize;
-  }
   std::uint8_t* zipRecord(std::uint32_t i) const { return zipRecords_.get() + i * kZipRecordSize; }
-  std::uint8_t* cityKey(std::uint32_t i) const { return cityKeys_.get() + i * kCityKeyEntrySize; }
 
   RecordArray* array_ = nullptr;
   CancelFlag* cancel_ = nullptr;
   ProgressSink* progress_ = nullptr;
 
   // Owned buffers, allocated once per build at their final sizes, in the
-  // stored layouts: ZIPs by state (4n), ZIPs by city (4n), city keys (22k),
-  // state records (10s), city records (27c), ZIP records (7n).
+  // stored layouts: ZIPs by state (4n), ZIPs by city (4n), state records
+  // (10s), ZIP records (7n). The city records and the city keys are not
+  // held: write makes them from the ranks, a piece at a time.
   std::unique_ptr<std::uint8_t[]> zipsByState_;
   std::unique_ptr<std::uint8_t[]> zipsByCity_;
-  std::unique_ptr<std::uint8_t[]> cityKeys_;
   std::unique_ptr<std::uint8_t[]> stateRecords_;
-  std::unique_ptr<std::uint8_t[]> cityRecords_;
   std::unique_ptr<std::uint8_t[]> zipRecords_;
 
   RecordRanks ranks_;

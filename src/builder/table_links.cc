@@ -46,24 +46,18 @@ bool TableBuilder::linkStates() {
   return true;
 }
 
-// Each city's run of ZipsByCity (grouped by key) and its state.
+// Each city's run of ZipsByCity (grouped by key) and its state: both follow
+// from the counts and the ranks, and writeCityRecords puts them in the
+// records as it makes them.
 bool TableBuilder::linkCities() {
   progress(kLinkingCities, 0);
   if (poll()) return false;
 
-  std::uint32_t first = 0;
   for (std::uint32_t r = 0; r < c_; ++r) {
-    std::uint8_t* city = cityRecord(r);
-    encodeFixed16(city + kCityRecordZipFirst, static_cast<std::uint16_t>(first));
-    encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey_[r]));
-    first += zipCountByKey_[r];
     if (poll()) return false;
     progress(kLinkingCities, 50 * r / c_);
   }
-
   for (std::uint32_t r = 0; r < c_; ++r) {
-    cityRecord(r)[kCityRecordStateIndex] =
-        static_cast<std::uint8_t>(ranks_.pair(ranks_.keyPair(r)).stateRank);
     if (poll()) return false;
     progress(kLinkingCities, 50 + 50 * r / c_);
   }

@@ -1,7 +1,8 @@
 // TableBuilder: writing the regions that follow the codec model.
 //
-// Regions, each written in one piece right after the one before it, at the
-// position the stream reports just before it:
+// Regions, each written right after the one before it, at the position the
+// stream reports just before it; a region held in memory goes in one write,
+// one made here from the ranks in pieces of up to kPieceSize bytes:
 //
 //   ZipDirectory       256 x 4 bytes
 //   CityKeyDirectory   256 x 4 bytes
@@ -13,28 +14,88 @@
 //   CityKeyTable       22 x k     (k distinct key-and-CSTATE pairs)
 //
 // The record layouts are drawn in stored_records.h.
+#include <cstring>
+#include <vector>
+
 #include "builder/directory_builder.h"
 #include "builder/table_builder.h"
+#include "storage/coding.h"
 
 namespace qvx::internal {
 namespace {
 
 constexpr const char* kStoring = "Storing.";
+constexpr std::uint32_t kPieceSize = 64 * 1024;
+
+// Gathers the fixed-size entries of one region and writes them in pieces;
+// finish writes the rest.
+class PieceWriter {
+ public:
+  PieceWriter(Stream& stream, std::uint32_t entrySize)
+      : stream_(stream), entrySize_(entrySize), buffer_(kPieceSize / entrySize * entrySize) {}
+
+  // Room for the next entry.
+  std::uint8_t* next() {
+    if (used_ == buffer_.size()) finish();
+    std::uint8_t* entry = buffer_.data() + used_;
+    used_ += entrySize_;
+    return entry;
+  }
+
+  void finish() {
+    if (used_ > 0) stream_.write(buffer_.data(), static_cast<std::uint32_t>(used_));
+    used_ = 0;
+  }
+
+ private:
+  Stream& stream_;
+  std::uint32_t entrySize_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t used_ = 0;
+};
 
 }  // namespace
+
+// City record r: the key of rank r, its state, and its run of ZipsByCity,
+// which holds the runs of the keys in rank order.
+void TableBuilder::writeCityRecords(Stream& stream) const {
+  PieceWriter out(stream, kCityRecordSize);
+  std::uint32_t first = 0;
+  for (std::uint32_t r = 0; r < c_; ++r) {
+    const std::uint32_t p = ranks_.keyPair(r);
+    std::uint8_t* city = out.next();
+    std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kKeySize);
+    city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks_.pair(p).stateRank);
+    encodeFixed16(city + kCityRecordZipFirst, static_cast<std::uint16_t>(first));
+    encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey_[r]));
+    first += zipCountByKey_[r];
+  }
+  out.finish();
+}
+
+// One city key per (key, CSTATE) pair, in the pairs' order: by CSTATE.
+void TableBuilder::writeCityKeys(Stream& stream) const {
+  PieceWriter out(stream, kCityKeyEntrySize);
+  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kKeySize);
+  out.finish();
+}
 
 bool TableBuilder::write(Stream& stream, IndexHeader& header) {
   progress(kStoring, 0);
 
   std::uint8_t directory[kDirectorySize];
   header.zipDirectoryOffset = stream.tell();
-  buildZipDirectory(zipRecords_.get(), n_).encodeTo(directory);
+  buildZipDirectory(n_, [this](std::uint32_t i) {
+    return decodeFixed24(zipRecord(i) + kZipRecordZip);
+  }).encodeTo(directory);
   stream.write(directory, kDirectorySize);
   progress(kStoring, 12);
   if (poll()) return false;
 
   header.cityKeyDirectoryOffset = stream.tell();
-  buildCityKeyDirectory(cityRecords_.get(), c_).encodeTo(directory);
+  buildCityKeyDirectory(c_, [this](std::uint32_t r) {
+    return ranks_.pairKey(ranks_.keyPair(r))[0];
+  }).encodeTo(directory);
   stream.write(directory, kDirectorySize);
   progress(kStoring, 25);
   if (poll()) return false;
@@ -47,7 +108,7 @@ bool TableBuilder::write(Stream& stream, IndexHeader& header) {
 
   header.cityTableOffset = stream.tell();
   header.cityTableCount = c_;
-  stream.write(cityRecords_.get(), c_ * kCityRecordSize);
+  writeCityRecords(stream);
   progress(kStoring, 50);
   if (poll()) return false;
 
@@ -71,7 +132,7 @@ bool TableBuilder::write(Stream& stream, IndexHeader& header) {
 
   header.cityKeyTableOffset = stream.tell();
   header.cityKeyTableCount = k_;
-  stream.write(cityKeys_.get(), k_ * kCityKeyEntrySize);
+  writeCityKeys(stream);
   progress(kStoring, 100);
   return !poll();
 }
