@@ -44,6 +44,14 @@ class PendingBits {
       count_ -= 32;
     }
   }
+  void appendBit(std::uint32_t bit) {
+    acc_ |= static_cast<std::uint64_t>(bit & 1u) << count_;
+    if (++count_ == 32) {
+      write(static_cast<std::uint32_t>(acc_), 32);
+      acc_ = 0;
+      count_ = 0;
+    }
+  }
   void flush() {
     if (count_ > 0) write(static_cast<std::uint32_t>(acc_), count_);
     acc_ = 0;
@@ -143,34 +151,11 @@ KeyEncoder::RepeatBit KeyEncoder::repeatBitOf(const std::uint8_t* text, std::uin
   return RepeatBit::kZero;
 }
 
-bool KeyEncoder::encode(const std::uint8_t* text, std::uint32_t length, BitStream& out,
-                        std::uint32_t bitLimit, std::uint32_t& bitsWritten) {
+template <class Sink>
+bool KeyEncoder::encodeKey(const std::uint8_t* text, std::uint32_t length, Sink& sink,
+                           std::uint32_t bitLimit, std::uint32_t& bitsWritten) {
   assert(symbols_ != nullptr);
   bitsWritten = 0;
-  switch (repeatBitOf(text, length, bitLimit)) {
-    case RepeatBit::kRefused:
-      return false;
-    case RepeatBit::kOne:
-      out.writeBit(1);
-      bitsWritten = 1;
-      return true;
-    case RepeatBit::kZero:
-      out.writeBit(0);
-      bitsWritten = 1;
-      break;
-    case RepeatBit::kNone:
-      break;
-  }
-  PendingBits pending(out);
-  return encodeBytes(text, length, true, pending, bitLimit, bitsWritten);
-}
-
-bool KeyEncoder::encodeToWords(const std::uint8_t* text, std::uint32_t length,
-                               std::uint32_t* words, std::uint32_t bitLimit,
-                               std::uint32_t& bitsWritten) {
-  assert(symbols_ != nullptr);
-  bitsWritten = 0;
-  WordSink sink(words);
   switch (repeatBitOf(text, length, bitLimit)) {
     case RepeatBit::kRefused:
       return false;
@@ -186,6 +171,19 @@ bool KeyEncoder::encodeToWords(const std::uint8_t* text, std::uint32_t length,
       break;
   }
   return encodeBytes(text, length, true, sink, bitLimit, bitsWritten);
+}
+
+bool KeyEncoder::encode(const std::uint8_t* text, std::uint32_t length, BitStream& out,
+                        std::uint32_t bitLimit, std::uint32_t& bitsWritten) {
+  PendingBits pending(out);
+  return encodeKey(text, length, pending, bitLimit, bitsWritten);
+}
+
+bool KeyEncoder::encodeToWords(const std::uint8_t* text, std::uint32_t length,
+                               std::uint32_t* words, std::uint32_t bitLimit,
+                               std::uint32_t& bitsWritten) {
+  WordSink sink(words);
+  return encodeKey(text, length, sink, bitLimit, bitsWritten);
 }
 
 }  // namespace qvx::internal

@@ -70,6 +70,11 @@ class KeyEncoder {
   enum class RepeatBit { kNone, kZero, kOne, kRefused };
   RepeatBit repeatBitOf(const std::uint8_t* text, std::uint32_t length, std::uint32_t bitLimit);
 
+  // The repeat bit, if any, then encodeBytes, into sink.
+  template <class Sink>
+  bool encodeKey(const std::uint8_t* text, std::uint32_t length, Sink& sink,
+                 std::uint32_t bitLimit, std::uint32_t& bitsWritten);
+
   // The codes of text's bytes, then of the end symbol when endSymbol is set,
   // put into sink (see key_encoder.cc).
   template <class Sink>
