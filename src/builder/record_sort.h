@@ -285,24 +285,26 @@ void Sorter<Compare, kScan>::sort(std::size_t lo, std::size_t hi) {
   }
 }
 
+template <Scan kScan, typename Compare>
+void sortAll(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
+             const Compare& compare) {
+  if (count < 2 || width == 0) return;
+  const std::size_t w = width;
+  Sorter<Compare, kScan>(base, w, compare).sort(0, (static_cast<std::size_t>(count) - 1) * w);
+}
+
 }  // namespace record_sort_detail
 
 template <typename Compare>
 void sortRecordsBy(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
                    const Compare& compare) {
-  if (count < 2 || width == 0) return;
-  const std::size_t w = width;
-  record_sort_detail::Sorter<Compare, record_sort_detail::Scan::kEach>(base, w, compare)
-      .sort(0, (static_cast<std::size_t>(count) - 1) * w);
+  record_sort_detail::sortAll<record_sort_detail::Scan::kEach>(base, count, width, compare);
 }
 
 template <typename Compare>
 void sortCheapRecordsBy(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
                         const Compare& compare) {
-  if (count < 2 || width == 0) return;
-  const std::size_t w = width;
-  record_sort_detail::Sorter<Compare, record_sort_detail::Scan::kBlock>(base, w, compare)
-      .sort(0, (static_cast<std::size_t>(count) - 1) * w);
+  record_sort_detail::sortAll<record_sort_detail::Scan::kBlock>(base, count, width, compare);
 }
 
 }  // namespace qvx::internal
