@@ -3,7 +3,8 @@
 // positions and counts into the header.
 //
 // It counts the distinct cities (keys), states (CSTATE) and city-state
-// pairs, fills six tables in memory, links them and writes them. The records
+// pairs, fills four of the six tables in memory, links them and writes them
+// (the city records and the city keys are made as they are written). The records
 // are viewed in a fixed sequence of orders: 16, then 2, 8, 4 (ZipsByState is
 // taken in this order) and 2 (ZipsByCity is taken in this one). With the
 // sort routine this sequence decides the order of ZIP numbers inside the
