@@ -246,8 +246,8 @@ void Sorter<Compare, kScan>::sort(std::size_t lo, std::size_t hi) {
       selectionSort(lo, hi);
     } else {
       swap(lo + (size / 2) * w, lo);  // the middle element becomes the pivot at lo
-      std::size_t loguy = lo;
-      std::size_t higuy = hi + w;
+      std::size_t loguy = 0;
+      std::size_t higuy = 0;
       partition(lo, hi, loguy, higuy);
       swap(lo, higuy);
       // Lower part lo .. higuy - w, upper part loguy .. hi. The lengths are

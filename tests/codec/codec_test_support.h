@@ -16,12 +16,27 @@
 #include "codec/codec_settings.h"
 #include "codec/codec_trainer.h"
 #include "codec/name_codec.h"
+#include "storage/bit_stream.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"
+#include "storage/word_buffer.h"
 
 namespace qvx::internal::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A bit stream over a word buffer of its own, of 64 words.
+struct BitsOverWords {
+  explicit BitsOverWords(Direction direction) : words(direction), bits(direction) {
+    words.allocate(64);
+    bits.attach(words);
+  }
+  BitsOverWords(const BitsOverWords&) = delete;
+  BitsOverWords& operator=(const BitsOverWords&) = delete;
+
+  PassiveWordBuffer words;
+  BitStream bits;
+};
 
 // A read-write stream over a growable byte vector, positioned like a file:
 // seeks past the end are allowed, reads stop at the end, writes extend.

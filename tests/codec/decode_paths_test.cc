@@ -22,6 +22,7 @@
 namespace qvx::internal {
 namespace {
 
+using testing::BitsOverWords;
 using testing::Bytes;
 using testing::StoredModel;
 using testing::trainModel;
@@ -77,14 +78,12 @@ TEST_P(DecodePaths, TableWalkAgreesWithTheReferenceWalk) {
   KeyEncoder encoder;
   encoder.prepare(codecModel.settings, codes);
 
-  PassiveWordBuffer readWords(Direction::Read);
-  readWords.allocate(64);
-  BitStream readBits(Direction::Read);
-  readBits.attach(readWords);
-  PassiveWordBuffer writeWords(Direction::Write);
-  writeWords.allocate(64);
-  BitStream writeBits(Direction::Write);
-  writeBits.attach(writeWords);
+  BitsOverWords reading(Direction::Read);
+  PassiveWordBuffer& readWords = reading.words;
+  BitStream& readBits = reading.bits;
+  BitsOverWords writing(Direction::Write);
+  PassiveWordBuffer& writeWords = writing.words;
+  BitStream& writeBits = writing.bits;
 
   std::mt19937 random(12345 + GetParam());
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ -.'";

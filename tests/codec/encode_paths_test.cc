@@ -21,6 +21,7 @@
 namespace qvx::internal {
 namespace {
 
+using testing::BitsOverWords;
 using testing::StoredModel;
 using testing::trainModel;
 
@@ -89,10 +90,9 @@ TEST_P(EncodePaths, WordsAgreeWithTheStream) {
   KeyEncoder direct;
   streamed.prepare(coder->settings, coder->codes);
   direct.prepare(coder->settings, coder->codes);
-  PassiveWordBuffer words(Direction::Write);
-  words.allocate(64);
-  BitStream bits(Direction::Write);
-  bits.attach(words);
+  BitsOverWords stream(Direction::Write);
+  PassiveWordBuffer& words = stream.words;
+  BitStream& bits = stream.bits;
 
   std::mt19937 random(777 + GetParam());
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ -.'";
