@@ -8,8 +8,8 @@
 namespace qvxtool {
 
 // The name closest to typed by edit distance (insertions, deletions and
-// substitutions of one byte), when it is within two edits and closer than
-// typed is long; "" when none is. The first of equally close names wins.
+// substitutions of one byte, swaps of two neighbouring bytes), when it is within two edits and
+// closer than typed is long; "" when none is. The first of equally close names wins.
 std::string nearestName(const std::string& typed, const std::vector<std::string>& names);
 
 }  // namespace qvxtool

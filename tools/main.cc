@@ -76,12 +76,19 @@ std::vector<QuerySpec> querySpecs() {
 }
 
 // The first word of the command line that is not an option or the value of
-// --index: the subcommand a person meant. Empty when there is none.
-std::string typedCommand(int argc, char** argv) {
+// one of app's own options (--index PATH): the subcommand a person meant.
+// Empty when there is none.
+std::string typedCommand(const CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> takesValue;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_min() == 0) continue;  // a flag
+    for (const std::string& name : option->get_lnames()) takesValue.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) takesValue.push_back("-" + name);
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--") return i + 1 < argc ? argv[i + 1] : "";
-    if (word == "--index") {
+    if (std::find(takesValue.begin(), takesValue.end(), word) != takesValue.end()) {
       ++i;
       continue;
     }
@@ -155,7 +162,7 @@ int main(int argc, char** argv) {
   // A mistyped or missing command is named before CLI11 sees the line, so
   // the message says which command was meant.
   if (!asksForHelpOrVersion(argc, argv)) {
-    const std::string typed = typedCommand(argc, argv);
+    const std::string typed = typedCommand(app, argc, argv);
     if (typed.empty()) {
       std::fputs(app.help().c_str(), stderr);
       return qvxtool::kExitUsage;

@@ -271,6 +271,7 @@ TEST(QueryUsage, UsageErrorsExitWithTwoAndHelpWithZero) {
       {{"zipp", "90210"}, "qvx: unknown command 'zipp'; did you mean 'zip'?"},
       {{"--index", "x.qvx", "states-off"},
        "qvx: unknown command 'states-off'; did you mean 'states-of'?"},
+      {{"staets"}, "qvx: unknown command 'staets'; did you mean 'states'?"},
       {{"frobnicate"}, "qvx: unknown command 'frobnicate'\n"},
       {{"zip"}, "qvx: ZIP"},
       {{"city"}, "qvx: CITY STATE is required"},
