@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "input_validation.h"
 #include "qvxconv.h"
+#include "row_checker.h"
 
 namespace qvxtool {
 
