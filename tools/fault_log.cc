@@ -82,7 +82,6 @@ void FaultLog::print(std::FILE* out) const {
       line += (e == 0 ? "; e.g. " : ", ") + group.examples[e];
     std::fprintf(out, "%s\n", line.c_str());
   }
-  if (details_.empty()) return;
   for (const std::string& detail : details_) std::fprintf(out, "%s\n", detail.c_str());
   if (faultCount_ > details_.size())
     std::fprintf(out,
