@@ -33,11 +33,13 @@ int zipNumber(std::string_view text) {
   return value;
 }
 
-std::string upperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
+char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A two-letter code in capitals, NUL-terminated.
+void copyCode(std::string_view code, char (&to)[3]) {
+  to[0] = upperCase(code[0]);
+  to[1] = upperCase(code[1]);
+  to[2] = '\0';
 }
 
 // The state codes, two capital letters each, as a bit per code.
@@ -56,7 +58,11 @@ class StateSet {
 }  // namespace
 
 RowChecker::RowChecker(FaultLog& log, DuplicatePolicy policy)
-    : log_(log), policy_(policy), seen_(kZipNumbers) {}
+    : log_(log), policy_(policy), seen_(kZipNumbers) {
+  // Room for every record an index holds, so that the records never move;
+  // the pages are touched only as records arrive.
+  records_.rows.reserve(kMaxRecords + 1);
+}
 
 bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
                        std::span<const std::string> fields, char delimiter, std::string* faults) {
@@ -106,54 +112,81 @@ bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
     fault(FaultKind::kBadZipState, "ZIP state " + shownText(zipState) + " is not two letters",
           shownText(zipState));
 
-  Seen* seen = number >= 0 ? &seen_[static_cast<std::size_t>(number)] : nullptr;
-  const bool repeated = seen != nullptr && seen->at.line != 0;
+  std::uint32_t* seen = number >= 0 ? &seen_[static_cast<std::size_t>(number)] : nullptr;
+  const bool repeated = seen != nullptr && *seen != 0;
   if (repeated && policy_ == DuplicatePolicy::kError) {
+    const Location earlier = (*seen & kBadRow) != 0 ? badFirst_[*seen & ~kBadRow]
+                                                    : Location{records_.rows[*seen - 1].file,
+                                                               records_.rows[*seen - 1].line};
     const std::string first =
-        seen->at.file == at.file ? "line " + std::to_string(seen->at.line) : log_.where(seen->at);
+        earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
     fault(FaultKind::kDuplicate,
           "ZIP code " + std::string(zip) + " occurs again (first on " + first + ")",
           std::string(zip));
   }
   if (!faults->empty()) {
     ++badRows_;
-    if (seen != nullptr && !repeated) seen->at = at;
+    if (seen != nullptr && !repeated) {
+      *seen = kBadRow | static_cast<std::uint32_t>(badFirst_.size());
+      badFirst_.push_back(at);
+    }
     return false;
   }
-
-  InputRecord record;
-  record.zip = zip;
-  record.city = city;
-  record.state = upperCase(state);
-  record.zipState = zipState.empty() ? record.state : upperCase(zipState);
-  record.at = at;
-  if (record.zipState != record.state) record.rowText = rowAsRead(fields, delimiter);
   if (row.stateFromCity) ++statesFromCities_;
-
-  if (repeated && seen->record != 0) {  // a policy picks one of two good rows
-    ++duplicatesDropped_;
-    if (policy_ == DuplicatePolicy::kLast) records_[seen->record - 1] = std::move(record);
-    return true;
-  }
-  if (!repeated) seen->at = at;
-  seen->record = static_cast<std::uint32_t>(records_.size() + 1);
-  records_.push_back(std::move(record));
+  keep(row, at, fields, delimiter, seen);
   return true;
+}
+
+// Stores a good row, or under the first/last policy picks between it and an
+// earlier good row of the same ZIP code.
+void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
+                      std::span<const std::string> fields, char delimiter, std::uint32_t* seen) {
+  std::uint32_t position = static_cast<std::uint32_t>(records_.rows.size());
+  if (*seen != 0 && (*seen & kBadRow) == 0) {  // two good rows: the policy picks one
+    ++duplicatesDropped_;
+    if (policy_ == DuplicatePolicy::kFirst) return;
+    position = *seen - 1;
+  } else {
+    *seen = position + 1;
+    records_.rows.emplace_back();
+  }
+  InputRecord& record = records_.rows[position];
+  const std::string_view zip = row.field[qvxinput::kZip];
+  const std::string_view city = row.field[qvxinput::kCity];
+  const std::string_view zipState = row.field[qvxinput::kZipState];
+  std::copy(zip.begin(), zip.end(), record.zip);
+  record.zip[5] = '\0';
+  copyCode(row.field[qvxinput::kState], record.state);
+  copyCode(zipState.empty() ? row.field[qvxinput::kState] : zipState, record.zipState);
+  record.city = static_cast<std::uint32_t>(records_.cities.size());
+  records_.cities.append(city);
+  records_.cities.push_back('\0');
+  record.file = at.file;
+  record.line = at.line;
+  if (record.zipState[0] != record.state[0] || record.zipState[1] != record.state[1])
+    rowTexts_[position] = rowAsRead(fields, delimiter);
+  else
+    rowTexts_.erase(position);
 }
 
 std::vector<BadRow> RowChecker::finish() {
   StateSet cityStates;
-  for (const InputRecord& record : records_) cityStates.insert(record.state);
+  for (const InputRecord& record : records_.rows) cityStates.insert(record.state);
   std::vector<BadRow> bad;
-  const auto orphan = [&](const InputRecord& record) {
-    if (cityStates.contains(record.zipState)) return false;
-    const std::string detail =
-        "ZIP state " + shownText(record.zipState) + " is the state of no city in the input";
-    log_.add(FaultKind::kZipStateOfNoCity, record.at, detail, shownText(record.zipState));
-    bad.push_back({record.at, detail, record.rowText});
-    return true;
-  };
-  std::erase_if(records_, orphan);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records_.rows.size(); ++i) {
+    const InputRecord& record = records_.rows[i];
+    if (!cityStates.contains(record.zipState)) {
+      const Location at{record.file, record.line};
+      const std::string detail =
+          "ZIP state " + shownText(record.zipState) + " is the state of no city in the input";
+      log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(record.zipState));
+      bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
+      continue;
+    }
+    records_.rows[kept++] = record;
+  }
+  records_.rows.resize(kept);
   badRows_ += bad.size();
   return bad;
 }

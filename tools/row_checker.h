@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "column_mapping.h"
@@ -27,14 +28,24 @@ enum class DuplicatePolicy { kError, kFirst, kLast };
 // The most records an index holds.
 inline constexpr std::size_t kMaxRecords = 65535;
 
-// One good row: texts trimmed, state codes in capitals.
+// One good row, compact: an index holds up to 65,535 of them, and the whole
+// build of a large table should fit in the processor's caches.
 struct InputRecord {
-  std::string zip;       // five digits
-  std::string city;      // not empty, no control bytes
-  std::string state;     // two letters: the city's state
-  std::string zipState;  // two letters: the ZIP code's own state
-  Location at;
-  std::string rowText;  // the row as read; kept only when zipState differs from state
+  char zip[6];         // five digits and a NUL
+  char state[3];       // the city's state: two capitals and a NUL
+  char zipState[3];    // the ZIP code's own state: two capitals and a NUL
+  std::uint32_t city;  // where the city's text starts in InputRecords::cities
+  std::uint32_t file;  // of the row's Location
+  std::uint64_t line;
+};
+
+// The good rows, in input order, with their city names in one buffer.
+struct InputRecords {
+  std::vector<InputRecord> rows;
+  std::string cities;  // each city's text, trimmed, followed by a NUL
+
+  // The city of a row; valid while cities is unchanged.
+  const char* city(const InputRecord& row) const { return cities.data() + row.city; }
 };
 
 // A row with faults, as the --report file lists it.
@@ -59,29 +70,34 @@ class RowChecker {
 
   // True once the records hold more ZIP codes than an index can: reading
   // more cannot make the input fit.
-  bool full() const { return records_.size() > kMaxRecords; }
+  bool full() const { return records_.rows.size() > kMaxRecords; }
 
   // After the last row: drops the records whose ZIP state is no city's state,
   // logs them, and returns them for the report.
   std::vector<BadRow> finish();
 
-  const std::vector<InputRecord>& records() const { return records_; }
+  const InputRecords& records() const { return records_; }
   std::uint64_t rowsRead() const { return rowsRead_; }
   std::uint64_t badRows() const { return badRows_; }
   std::uint64_t duplicatesDropped() const { return duplicatesDropped_; }
   std::uint64_t statesFromCities() const { return statesFromCities_; }
 
  private:
-  // The first row that carried each ZIP code (any row with a valid ZIP code).
-  struct Seen {
-    Location at;
-    std::uint32_t record = 0;  // 1 + its position in records_, 0 when that row was bad
-  };
+  void keep(const qvxinput::MappedRow& row, Location at, std::span<const std::string> fields,
+            char delimiter, std::uint32_t* seen);
 
   FaultLog& log_;
   DuplicatePolicy policy_;
-  std::vector<Seen> seen_;  // by ZIP number, 100000 entries
-  std::vector<InputRecord> records_;
+  // For each ZIP number, the first row that carried it (any row with a valid
+  // ZIP code): 0 when none, 1 + its position in records_.rows for a good row,
+  // kBadRow | its position in badFirst_ for a bad one.
+  static constexpr std::uint32_t kBadRow = 1u << 31;
+  std::vector<std::uint32_t> seen_;
+  std::vector<Location> badFirst_;
+  InputRecords records_;
+  // The rows as read of the records whose ZIP state differs from their state
+  // (the only ones the last check can refuse), by position in records_.rows.
+  std::unordered_map<std::uint32_t, std::string> rowTexts_;
   std::uint64_t rowsRead_ = 0;
   std::uint64_t badRows_ = 0;
   std::uint64_t duplicatesDropped_ = 0;

@@ -98,6 +98,7 @@ void TableReader::detectDelimiter() {
   if (std::string_view(buffer_.data(), end_).starts_with(kByteOrderMark))
     begin_ = kByteOrderMark.size();
   if (delimiter_ == 0) delimiter_ = tabs > commas ? '\t' : ',';
+  for (const char c : {delimiter_, '\n', '\r'}) endsField_[static_cast<unsigned char>(c)] = true;
 }
 
 bool TableReader::append(TableRow& row, const char* from, std::size_t count) {
@@ -168,7 +169,7 @@ bool TableReader::next(TableRow& row) {
         break;
       case State::kUnquoted: {
         const char* q = p;
-        while (q != stop && *q != delimiter_ && *q != '\n' && *q != '\r') ++q;
+        while (q != stop && !endsField_[static_cast<unsigned char>(*q)]) ++q;
         if (!append(row, p, static_cast<std::size_t>(q - p))) return false;
         begin_ += static_cast<std::size_t>(q - p);
         if (q == stop) break;
