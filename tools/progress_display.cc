@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qvxtool {
 namespace {
@@ -28,11 +29,10 @@ ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal) : out_(out), ter
 int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
   if (info == nullptr) return 0;
   const char* text = info->text != nullptr ? info->text : "";
-  // The library hands the same text at the same address while a step lasts.
-  if (text == textPointer_ && (!terminal_ || percentOf(info->fraction) == percent_)) return 0;
-  textPointer_ = text;
-  const int percent = percentOf(info->fraction);
-  const bool newText = text_ != text;
+  // The text is compared, not its address: a sink may be handed the same
+  // buffer with new words in it. Off a terminal the fraction is not shown.
+  const int percent = terminal_ ? percentOf(info->fraction) : 0;
+  const bool newText = std::strcmp(text, text_.c_str()) != 0;
   if (!newText && percent == percent_) return 0;
   if (newText) text_ = text;
   percent_ = percent;
@@ -69,7 +69,6 @@ void ProgressDisplay::finish() {
     std::fflush(out_);
   }
   percent_ = -1;
-  textPointer_ = nullptr;
   text_.clear();
 }
 

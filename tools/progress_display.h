@@ -14,7 +14,8 @@ namespace qvxtool {
 // the percentage, redrawn only when one of them changes, and cut to the
 // terminal's width so that it never wraps. Otherwise (a log, a pipe): one
 // plain line per message, when it first appears. The library reports many
-// times per record, so a report that changes nothing costs a few compares.
+// times per record, so a report that changes nothing costs one compare of
+// the texts and nothing else.
 // `out` is borrowed and must outlive the display.
 class ProgressDisplay final : public qvx::ProgressSink {
  public:
@@ -34,10 +35,9 @@ class ProgressDisplay final : public qvx::ProgressSink {
 
   std::FILE* out_;
   bool terminal_;
-  int width_ = 80;                     // the terminal's columns
-  const char* textPointer_ = nullptr;  // where the last report's text was
-  std::string text_;                   // the message shown last
-  int percent_ = -1;                   // the percentage shown last; -1 before the first report
+  int width_ = 80;    // the terminal's columns
+  std::string text_;  // the message shown last
+  int percent_ = -1;  // the percentage shown last; -1 before the first report
 };
 
 }  // namespace qvxtool

@@ -15,7 +15,11 @@ bool isControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-bool hasControl(std::string_view text) { return std::any_of(text.begin(), text.end(), isControl); }
+bool hasControl(std::string_view text) {
+  for (const char c : text)
+    if (isControl(c)) return true;
+  return false;
+}
 
 bool isTwoLetters(std::string_view text) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
@@ -84,12 +88,15 @@ bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
         (missing.find(',') == std::string::npos ? "missing column " : "missing columns ") + missing,
         missing);
   // A field's format is judged only when it is there and free of control bytes.
+  const auto controlFault = [&](Field f) {
+    const std::string what = std::string(qvxinput::fieldName(f)) + " " + shownText(row.field[f]);
+    fault(FaultKind::kControlByte, "control byte in the " + what, what);
+  };
   const auto present = [&](Field f) {
     if (row.missing & (1u << f)) return false;
-    const std::string_view text = row.field[f];
-    if (!hasControl(text)) return true;
-    const std::string what = std::string(qvxinput::fieldName(f)) + " " + shownText(text);
-    fault(FaultKind::kControlByte, "control byte in the " + what, what);
+    if (!hasControl(row.field[f])) [[likely]]
+      return true;
+    controlFault(f);
     return false;
   };
 
@@ -165,7 +172,7 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
   record.line = at.line;
   if (record.zipState[0] != record.state[0] || record.zipState[1] != record.state[1])
     rowTexts_[position] = rowAsRead(fields, delimiter);
-  else
+  else if (!rowTexts_.empty())
     rowTexts_.erase(position);
 }
 

@@ -93,6 +93,7 @@ class TableReader {
  private:
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterCr };
 
+  bool takeSimpleLine(TableRow& row);
   bool fill();  // reads more input into buffer_; false at the end or on an error
   void detectDelimiter();
   bool fail(std::string message, std::uint64_t line);
