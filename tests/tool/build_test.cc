@@ -41,7 +41,11 @@ TEST(Build, FromCsvReportsItsCountsAndAnswers) {
             std::string::npos)
       << built.err;
   // Not a terminal: the progress comes as plain lines, one per message.
-  EXPECT_NE(built.err.find("\nScanning data\n"), std::string::npos) << built.err;
+  // Every step is a line, also a step whose text the library hands over in
+  // the buffer of the step before.
+  EXPECT_NE(built.err.find("\nScanning data\nLoading data\n"), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("\nStoring city names.\nStoring state names.\n"), std::string::npos)
+      << built.err;
   EXPECT_EQ(built.err.find('\r'), std::string::npos);
 
   const ToolResult answer = zipQuery(dir, "out.qvx", "90210");
