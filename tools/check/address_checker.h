@@ -59,8 +59,13 @@ class AddressChecker {
   std::vector<std::string> suggestCities(std::string_view city, std::string_view state);
 
  private:
+  // The code of a state text given as a code or a name; false if it is neither.
+  bool resolveState(std::string_view text, std::string& code, bool& byName);
+
   qvx::Converter& converter_;
   std::unique_ptr<CityDirectory> cities_;
+  // Buffers reused from row to row, so that a right row allocates nothing.
+  std::string zipText_, zipCity_, zipState_, cityText_, stateText_, stateCode_, cityKey_, zipKey_;
 };
 
 }  // namespace qvxcheck
