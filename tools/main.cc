@@ -3,6 +3,7 @@
 //   qvx build INPUT OUTPUT [--date YYYY-MM-DD] [--on-duplicate error|first|last]
 //   qvx zip ZIP | city CITY STATE | state STATE | cities STATE | states-of CITY
 //   qvx states | state-name CODE | state-code NAME | info
+//   qvx check [INPUT...] [--columns ...] [--no-header] [--json] [--only-problems] [--fix]
 //
 // Lookups read --index PATH, else $QVX_INDEX, else the default index installed
 // with the tool, and take --json.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "build_command.h"
+#include "check_command.h"
 #include "exit_status.h"
 #include "info_command.h"
 #include "query_commands.h"
@@ -109,6 +111,19 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"error", "first", "last"}))
       ->option_text("error|first|last");
 
+  qvxtool::CheckOptions checkOptions;
+  CLI::App* check = app.add_subcommand(
+      "check", "Check address lists: the verdict on each row's ZIP code, city and state");
+  check->add_option("INPUT", checkOptions.inputs,
+                    "CSV or TSV files with zip, city and state columns (default: standard input)");
+  check->add_option("--columns", checkOptions.columns,
+                    "Columns by number, e.g. zip=2,city=3,state=5 (as for build)");
+  check->add_flag("--no-header", checkOptions.noHeader, "The first row is data, not a header");
+  check->add_flag("--json", checkOptions.json, "Write one JSON object per row instead of CSV");
+  check->add_flag("--only-problems", checkOptions.onlyProblems, "Leave out the rows that are ok");
+  check->add_flag("--fix", checkOptions.fix,
+                  "Write the corrected city and state into the columns of fixable rows");
+
   const std::vector<QuerySpec> specs = querySpecs();
   std::vector<std::vector<std::string>> arguments(specs.size());
   std::vector<CLI::App*> commands;
@@ -134,6 +149,7 @@ int main(int argc, char** argv) {
     buildOptions.onDuplicate = policies.at(onDuplicate);
     return qvxtool::runBuild(buildOptions);
   }
+  if (check->parsed()) return qvxtool::runCheck(queryOptions, checkOptions);
   for (std::size_t s = 0; s < specs.size(); ++s)
     if (commands[s]->parsed())
       return qvxtool::runQuery(queryOptions,
