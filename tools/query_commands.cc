@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "address_checker.h"
 #include "exit_status.h"
 
 namespace qvxtool {
@@ -54,6 +55,22 @@ Answer listAnswer(std::vector<std::string> items, nlohmann::ordered_json json, c
   return answer;
 }
 
+// A not-found answer for a city name, with the names it most likely meant.
+Answer cityNotFound(OpenIndex& index, std::int32_t result, const std::string& what,
+                    const std::string& city, const std::string& state) {
+  Answer answer = Answer::fromResult(result, what);
+  if (answer.status != kExitNotFound) return answer;
+  qvxcheck::AddressChecker checker(*index.converter);
+  const std::vector<std::string> meant = checker.suggestCities(city, state);
+  constexpr std::size_t kShown = 5;
+  for (std::size_t i = 0; i < meant.size() && i < kShown; ++i)
+    answer.message += (i == 0 ? "; did you mean " : " or ") + meant[i];
+  if (meant.size() > kShown)
+    answer.message += " or " + std::to_string(meant.size() - kShown) + " more";
+  if (!meant.empty()) answer.message += "?";
+  return answer;
+}
+
 }  // namespace
 
 Answer zipQuery(OpenIndex& index, const std::string& zip) {
@@ -81,7 +98,7 @@ Answer cityQuery(OpenIndex& index, const std::string& city, const std::string& s
   if (!stateCode(index, state, code, failure)) return failure;
   qvx::ResultCursor* zips = nullptr;
   const std::int32_t result = index.converter->ZipCodesOfCity(city.c_str(), code.c_str(), &zips);
-  if (result != qvx::ResultOk) return Answer::fromResult(result, city + ", " + code);
+  if (result != qvx::ResultOk) return cityNotFound(index, result, city + ", " + code, city, code);
   return listAnswer(drainCursor(*zips), {{"city", city}, {"state", code}}, "zips");
 }
 
@@ -108,7 +125,7 @@ Answer citiesQuery(OpenIndex& index, const std::string& state) {
 Answer statesOfQuery(OpenIndex& index, const std::string& city) {
   qvx::ResultCursor* states = nullptr;
   const std::int32_t result = index.converter->StatesOfCity(city.c_str(), &states);
-  if (result != qvx::ResultOk) return Answer::fromResult(result, city);
+  if (result != qvx::ResultOk) return cityNotFound(index, result, city, city, "");
   return listAnswer(drainCursor(*states), {{"city", city}}, "states");
 }
 
