@@ -1,5 +1,6 @@
 #include "check_output.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace qvxtool {
@@ -34,7 +35,10 @@ void CheckWriter::setHeader(std::span<const std::string> names) {
 }
 
 void CheckWriter::appendCsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\n' || c == '\r';
+  });
+  if (plain) {
     buffer_ += text;
     return;
   }

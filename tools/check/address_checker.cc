@@ -154,9 +154,12 @@ CheckResult AddressChecker::check(std::string_view zip, std::string_view city,
   if (cities != nullptr) {
     const std::vector<std::string_view> exact = cities->withKey(cityKey_);
     if (!exact.empty()) return invalid(std::string(kZipBelongsElsewhere) + ": " + zipPlace);
+    // Only names as near as the ZIP code's own city can make the fix unclear.
+    const int allowance = misspellingAllowance(cityKey_.size());
+    const int zipDistance = boundedDistance(cityKey_, zipKey_, allowance);
     int distance = 0;
     const std::vector<std::string_view> near =
-        cities->nearest(cityKey_, misspellingAllowance(cityKey_.size()), &distance);
+        cities->nearest(cityKey_, std::min(zipDistance, allowance), &distance);
     if (near.size() == 1 && near.front() == zipCity_) {
       std::string reason = kCityMisspelled;
       if (stateByName) reason += std::string("; ") + kStateName;
