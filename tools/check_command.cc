@@ -33,7 +33,7 @@ class CheckSummary {
   bool allOk() const { return perVerdict_[1] == 0 && perVerdict_[2] == 0; }
 
   void print(std::FILE* out) const {
-    std::fprintf(out, "qvx check: %llu rows: %llu ok, %llu fixable, %llu invalid\n",
+    std::fprintf(out, "qvx: checked %llu rows: %llu ok, %llu fixable, %llu invalid\n",
                  static_cast<unsigned long long>(perVerdict_[0] + perVerdict_[1] + perVerdict_[2]),
                  static_cast<unsigned long long>(perVerdict_[0]),
                  static_cast<unsigned long long>(perVerdict_[1]),

@@ -76,6 +76,7 @@ const RowCase kRows[] = {
     {"631011234", "SAINT LOUIS", "MO", kOk, "", "", "", ""},
     {" 63101 ", "SAINT LOUIS", "MO", kOk, "", "", "", ""},
     {"01101", "springfield", "ma", kOk, "", "", "", ""},
+    {"1101", "Springfield", "MA", kOk, "", "", "", ""},  // a leading zero lost to a spreadsheet
     // Each abbreviation, punctuation as the data writes it.
     {"63101", "St. Louis", "MO", kFix, "city written differently", "SAINT LOUIS", "MO", ""},
     {"63101", "ST LOUIS", "mo", kFix, "city written differently", "SAINT LOUIS", "MO", ""},
@@ -100,19 +101,23 @@ const RowCase kRows[] = {
     {"90210", "Beverly Hills", "NV", kFix, "state does not match the ZIP code", "BEVERLY HILLS",
      "CA", ""},
     // SPRINGFIELD is a city of MO too: the state or the ZIP code may be wrong.
-    {"62701", "Springfield", "MO", kBad, "ZIP code belongs to another place: SPRINGFIELD, IL", "", "", ""},
+    {"62701", "Springfield", "MO", kBad, "ZIP code belongs to another place: SPRINGFIELD, IL", "",
+     "", ""},
     // A right city and state with another place's ZIP code.
-    {"63101", "Springfield", "MO", kBad, "ZIP code belongs to another place: SAINT LOUIS, MO", "", "", ""},
+    {"63101", "Springfield", "MO", kBad, "ZIP code belongs to another place: SAINT LOUIS, MO", "",
+     "", ""},
     {"63101", "Chicago", "MO", kBad,
      "city not in the state: the ZIP code belongs to SAINT LOUIS, MO", "", "", ""},
     // Two cities equally near: never a guess.
     {"65616", "Branton", "MO", kBad, "city unclear, equally near: BRANDON, MO or BRANSON, MO", "",
      "", "BRANDON, MO or BRANSON, MO"},
     // Nearer to another city of the state than to the ZIP code's.
-    {"65616", "Brandom", "MO", kBad, "ZIP code belongs to another place: BRANSON, MO", "", "", "BRANDON, MO"},
+    {"65616", "Brandom", "MO", kBad, "ZIP code belongs to another place: BRANSON, MO", "", "",
+     "BRANDON, MO"},
     // ZIP codes and states that are not there.
     {"99999", "Nowhere", "CA", kBad, "ZIP code unknown", "", "", ""},
-    {"6310", "Saint Louis", "MO", kBad, "ZIP code malformed", "", "", ""},
+    {"631012", "Saint Louis", "MO", kBad, "ZIP code malformed", "", "", ""},
+    {"63101-12", "Saint Louis", "MO", kBad, "ZIP code malformed", "", "", ""},
     {"63l01", "Saint Louis", "MO", kBad, "ZIP code malformed", "", "", ""},
     {"", "Saint Louis", "MO", kBad, "ZIP code malformed", "", "", ""},
     {"63101", "Saint Louis", "XX", kBad, "state unknown: XX", "", "", "SAINT LOUIS, MO"},
