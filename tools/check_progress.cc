@@ -15,7 +15,7 @@ void CheckProgress::draw(std::uint64_t rows, std::uint64_t bytesRead) {
   if (now - lastDraw_ < std::chrono::milliseconds(200)) return;
   lastDraw_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  std::fprintf(out_, "\r\033[Kqvx check: %llu rows, %.0f rows/s",
+  std::fprintf(out_, "\r\033[Kqvx: %llu rows checked, %.0f rows/s",
                static_cast<unsigned long long>(rows),
                seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
   if (size_ > 0)
