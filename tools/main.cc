@@ -5,6 +5,7 @@
 //             [--max-errors N] [--report FILE] [--skip-invalid] [--force] [--quiet]
 //   qvx zip ZIP | city CITY STATE | state STATE | cities STATE | states-of CITY
 //   qvx states | state-name CODE | state-code NAME | info
+//   qvx check [INPUT...] [--columns ...] [--no-header] [--json] [--only-problems] [--fix]
 //
 // Lookups read --index PATH, else $QVX_INDEX, else the default index installed
 // with the tool, and take --json. Their arguments may be typed unquoted:
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "build_command.h"
+#include "check_command.h"
 #include "command_suggestion.h"
 #include "exit_status.h"
 #include "info_command.h"
@@ -178,6 +180,19 @@ int main(int argc, char** argv) {
                   "Write over OUTPUT even when it is an input or a file that is not an index");
   build->add_flag("-q,--quiet", buildOptions.quiet, "Print nothing but errors");
 
+  qvxtool::CheckOptions checkOptions;
+  CLI::App* check = app.add_subcommand(
+      "check", "Check address lists: the verdict on each row's ZIP code, city and state");
+  check->add_option("INPUT", checkOptions.inputs,
+                    "CSV or TSV files with zip, city and state columns (default: standard input)");
+  check->add_option("--columns", checkOptions.columns,
+                    "Columns by number, e.g. zip=2,city=3,state=5 (as for build)");
+  check->add_flag("--no-header", checkOptions.noHeader, "The first row is data, not a header");
+  check->add_flag("--json", checkOptions.json, "Write one JSON object per row instead of CSV");
+  check->add_flag("--only-problems", checkOptions.onlyProblems, "Leave out the rows that are ok");
+  check->add_flag("--fix", checkOptions.fix,
+                  "Write the corrected city and state into the columns of fixable rows");
+
   const std::vector<QuerySpec> specs = querySpecs();
   std::vector<Words> words(specs.size());
   std::vector<CLI::App*> commands;
@@ -223,6 +238,7 @@ int main(int argc, char** argv) {
     if (format == "geonames") buildOptions.mapping.format = qvxinput::TableFormat::kGeoNames;
     return qvxtool::runBuild(buildOptions);
   }
+  if (check->parsed()) return qvxtool::runCheck(queryOptions, checkOptions);
   for (std::size_t s = 0; s < specs.size(); ++s)
     if (commands[s]->parsed())
       return qvxtool::runQuery(queryOptions,

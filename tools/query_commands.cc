@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "address_checker.h"
 #include "exit_status.h"
 #include "query_words.h"
 
@@ -40,6 +41,21 @@ Answer stateList(OpenIndex& index, const Words& words, Lookup lookup, const char
   const std::int32_t result = lookup(state.c_str(), &cursor);
   if (result != qvx::ResultOk) return failedLookup(result, code, echo);
   return listAnswer(drainCursor(*cursor), echo, key);
+}
+
+// A city lookup that found nothing, with the places the name most likely meant.
+Answer cityNotFound(OpenIndex& index, Answer answer, const std::string& city,
+                    const std::string& state) {
+  if (answer.status != kExitNotFound) return answer;
+  qvxcheck::AddressChecker checker(*index.converter);
+  const std::vector<std::string> meant = checker.suggestCities(city, state);
+  constexpr std::size_t kShown = 5;
+  for (std::size_t i = 0; i < meant.size() && i < kShown; ++i)
+    answer.message += (i == 0 ? "; did you mean " : " or ") + meant[i];
+  if (meant.size() > kShown)
+    answer.message += " or " + std::to_string(meant.size() - kShown) + " more";
+  if (!meant.empty()) answer.message += "?";
+  return answer;
 }
 
 }  // namespace
@@ -81,7 +97,9 @@ Answer cityQuery(OpenIndex& index, const Words& words) {
   const nlohmann::ordered_json echo = {{"city", cityEcho}, {"state", stateEcho}};
   qvx::ResultCursor* zips = nullptr;
   const std::int32_t result = index.converter->ZipCodesOfCity(city.c_str(), state.c_str(), &zips);
-  if (result != qvx::ResultOk) return failedLookup(result, cityEcho + ", " + stateEcho, echo);
+  if (result != qvx::ResultOk)
+    return cityNotFound(index, failedLookup(result, cityEcho + ", " + stateEcho, echo), city,
+                        state);
   return listAnswer(drainCursor(*zips), echo, "zips");
 }
 
@@ -109,7 +127,8 @@ Answer statesOfQuery(OpenIndex& index, const Words& words) {
   const nlohmann::ordered_json echo = {{"city", cityEcho}};
   qvx::ResultCursor* states = nullptr;
   const std::int32_t result = index.converter->StatesOfCity(city.c_str(), &states);
-  if (result != qvx::ResultOk) return failedLookup(result, cityEcho, echo);
+  if (result != qvx::ResultOk)
+    return cityNotFound(index, failedLookup(result, cityEcho, echo), city, "");
   return listAnswer(drainCursor(*states), echo, "states");
 }
 
