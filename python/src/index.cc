@@ -1,0 +1,161 @@
+#include "index.h"
+
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "gil_lock.h"
+#include "python_types.h"
+
+namespace qvxpy {
+namespace {
+
+// The library reads C strings: a text with a NUL inside would be read short.
+const char* textOf(const std::string& text) {
+  if (text.find('\0') != std::string::npos) raiseValueError("a text holds a NUL character");
+  return text.c_str();
+}
+
+// A result that means "nothing found" rather than an error.
+bool isNotFound(std::int32_t result) {
+  switch (result) {
+    case qvx::ResultCitiesOfStateNotFound:
+    case qvx::ResultCityOfZipNotFound:
+    case qvx::ResultZipsOfStateNotFound:
+    case qvx::ResultZipsOfCityNotFound:
+    case qvx::ResultStateOfZipNotFound:
+    case qvx::ResultStatesOfCityNotFound:
+      return true;
+    default:
+      return false;
+  }
+}
+
+py::str strOf(const char* text) {
+  PyObject* object =
+      PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(std::strlen(text)), "replace");
+  if (object == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(object);
+}
+
+}  // namespace
+
+Index::Index(std::string path) : path_(std::move(path)) {
+  qvx::Converter* opened = nullptr;
+  const std::int32_t result = OpenQVXConverter(textOf(path_), &opened);
+  if (result != qvx::ResultOk) raiseResult(result, path_);
+  converter_.reset(opened);
+}
+
+void Index::raiseClosed() { raiseValueError("operation on a closed index"); }
+
+qvx::Converter& Index::converter() {
+  if (!converter_) raiseClosed();
+  return *converter_;
+}
+
+bool Index::closed() {
+  GilFriendlyLock held(mutex_);
+  return !converter_;
+}
+
+void Index::close() {
+  GilFriendlyLock held(mutex_);
+  converter_.reset();
+}
+
+py::object Index::dataDate() {
+  GilFriendlyLock held(mutex_);
+  const qvx::DataDate* date = converter().GetDataDate();
+  static py::handle dateType = py::object(py::module_::import("datetime").attr("date")).release();
+  return dateType(date->year, date->month, date->day);
+}
+
+py::object Index::lookup(const std::string& zip) {
+  GilFriendlyLock held(mutex_);
+  qvx::Converter& conv = converter();
+  const char* text = textOf(zip);
+  const char* found = nullptr;
+  std::int32_t result = conv.CityOfZipCode(text, &found);
+  if (isNotFound(result)) return py::none();
+  if (result != qvx::ResultOk) raiseResult(result, zip);
+  // The next successful CityOfZipCode or StateOfZipCode overwrites the text.
+  const std::string city = found;
+  result = conv.StateOfZipCode(text, &found);
+  if (isNotFound(result)) return py::none();
+  if (result != qvx::ResultOk) raiseResult(result, zip);
+  return makePlace(text, city.c_str(), found);
+}
+
+py::list Index::listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject) {
+  if (isNotFound(result)) return py::list();
+  if (result != qvx::ResultOk) raiseResult(result, subject);
+  // Items come in the index's stored order; the caller gets them sorted.
+  std::vector<std::string> items;
+  items.reserve(cursor->Count());
+  cursor->MoveFirst();
+  for (const char* text = nullptr; cursor->Next(&text);) items.emplace_back(text);
+  std::sort(items.begin(), items.end());
+  py::list list(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) list[i] = strOf(items[i].c_str());
+  return list;
+}
+
+py::list Index::zips(const std::string& city, const std::string& state) {
+  GilFriendlyLock held(mutex_);
+  qvx::ResultCursor* cursor = nullptr;
+  const std::int32_t result = converter().ZipCodesOfCity(textOf(city), textOf(state), &cursor);
+  return listOf(result, cursor, result == qvx::ResultInvalidState ? state : city);
+}
+
+py::list Index::zipsOfState(const std::string& state) {
+  GilFriendlyLock held(mutex_);
+  qvx::ResultCursor* cursor = nullptr;
+  const std::int32_t result = converter().ZipCodesOfState(textOf(state), &cursor);
+  return listOf(result, cursor, state);
+}
+
+py::list Index::cities(const std::string& state) {
+  GilFriendlyLock held(mutex_);
+  qvx::ResultCursor* cursor = nullptr;
+  const std::int32_t result = converter().CitiesOfState(textOf(state), &cursor);
+  return listOf(result, cursor, state);
+}
+
+py::list Index::statesOf(const std::string& city) {
+  GilFriendlyLock held(mutex_);
+  qvx::ResultCursor* cursor = nullptr;
+  const std::int32_t result = converter().StatesOfCity(textOf(city), &cursor);
+  return listOf(result, cursor, city);
+}
+
+py::list Index::states() {
+  GilFriendlyLock held(mutex_);
+  qvx::ResultCursor* cursor = nullptr;
+  const std::int32_t result = converter().AllStates(&cursor);
+  return listOf(result, cursor, {});
+}
+
+py::object Index::stateName(const std::string& code) {
+  const bool twoLetters = code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
+                          std::isalpha(static_cast<unsigned char>(code[1]));
+  if (!twoLetters) raiseValueError("a state code is two letters");
+  GilFriendlyLock held(mutex_);
+  const char* name = nullptr;
+  if (converter().GetStateNames()->NameOfCode(textOf(code), &name) == 0) return py::none();
+  return strOf(name);
+}
+
+py::object Index::stateCode(const std::string& name) {
+  if (name.empty()) raiseValueError("a state name is not empty");
+  GilFriendlyLock held(mutex_);
+  const char* code = nullptr;
+  if (converter().GetStateNames()->CodeOfName(textOf(name), &code) == 0) return py::none();
+  return strOf(code);
+}
+
+}  // namespace qvxpy
