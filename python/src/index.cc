@@ -35,6 +35,17 @@ bool isNotFound(std::int32_t result) {
   }
 }
 
+// The five digits of a ZIP code text that the library accepted: its leading
+// run of digits, the first five of nine ("902101234") or padded with zeros
+// ("501" is 00501); a ZIP+4 extension after '-' or a space is not part of it.
+std::string fiveDigitZip(const char* text) {
+  while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
+  std::string digits;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) digits += *text;
+  if (digits.size() > 5) return digits.substr(0, 5);
+  return std::string(5 - digits.size(), '0') + digits;
+}
+
 py::str strOf(const char* text) {
   PyObject* object =
       PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(std::strlen(text)), "replace");
@@ -88,7 +99,7 @@ py::object Index::lookup(const std::string& zip) {
   result = conv.StateOfZipCode(text, &found);
   if (isNotFound(result)) return py::none();
   if (result != qvx::ResultOk) raiseResult(result, zip);
-  return makePlace(text, city.c_str(), found);
+  return makePlace(fiveDigitZip(text).c_str(), city.c_str(), found);
 }
 
 py::list Index::listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject) {

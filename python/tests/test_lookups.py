@@ -17,9 +17,15 @@ KNOWN_ANSWERS = [
     ("lookup", ("90210",), Place("90210", "BEVERLY HILLS", "CA")),
     ("lookup", ("00501",), Place("00501", "HOLTSVILLE", "NY")),
     ("lookup", ("99999",), None),
+    ("lookup", ("501",), Place("00501", "HOLTSVILLE", "NY")),
+    ("lookup", (" 90210-1234 ",), Place("90210", "BEVERLY HILLS", "CA")),
+    ("lookup", ("90210 1234",), Place("90210", "BEVERLY HILLS", "CA")),
+    ("lookup", ("902101234",), Place("90210", "BEVERLY HILLS", "CA")),
     ("zips", ("Beverly Hills", "CA"), BEVERLY_HILLS),
     ("zips", ("BEVERLY HILLS", "ca"), BEVERLY_HILLS),
+    ("zips", ("  beverly   hills ", "California"), BEVERLY_HILLS),
     ("zips", ("Beverly Hills", "NY"), []),
+    ("zips", ("", "CA"), []),
     ("zips", ("Springfeld", "IL"), []),
     ("states_of", ("Springfeld",), []),
     ("state_name", ("ny",), "NEW YORK"),
@@ -75,9 +81,10 @@ def test_data_date(idx):
 @pytest.mark.parametrize(
     "method, args",
     [
-        ("lookup", ("9021",)),
         ("lookup", ("902100",)),
         ("lookup", ("abcde",)),
+        ("lookup", ("-9021",)),
+        ("lookup", ("90210-12",)),
         ("lookup", ("",)),
         ("zips", ("Beverly Hills", "C")),
         ("zips", ("Beverly Hills", "Californ")),
@@ -96,8 +103,8 @@ def test_malformed_arguments_raise_value_error(idx, method, args):
 
 def test_malformed_texts_carry_the_result_code(idx):
     with pytest.raises(qvxconv.InvalidArgumentError) as raised:
-        idx.lookup("9021")
-    assert raised.value.code == 103 and raised.value.subject == "9021"
+        idx.lookup("9021a")
+    assert raised.value.code == 103 and raised.value.subject == "9021a"
     with pytest.raises(qvxconv.InvalidArgumentError) as raised:
         idx.zips("Beverly Hills", "Q")
     assert raised.value.code == 101
