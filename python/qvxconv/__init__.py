@@ -15,6 +15,9 @@ so it answers out of the box:
     ['90209', '90210', '90211', '90212', '90213']
 
 open() gives an Index; build() writes an index file from a table of ZIP codes.
+Index.check() and check_frame() judge address rows (ZIP code, city, state) as
+ok, fixable or invalid; qvxconv.dask.check() does it over the partitions of a
+Dask data frame, on a cluster.
 Failures raise the classes of qvxconv.errors (all QvxError), which carry the
 library's result code and its meaning.
 """
@@ -27,10 +30,10 @@ import pathlib
 from collections.abc import Callable, Iterable
 from typing import Any
 
-from . import _rows
+from . import _check, _rows
 from ._core import Index
 from ._core import _build as _core_build
-from ._records import Place
+from ._records import CheckResult, Place
 from .errors import (
     BuildError,
     IndexFileError,
@@ -39,6 +42,7 @@ from .errors import (
     InvalidArgumentError,
     QvxError,
 )
+from .frames import check_frame
 
 __all__ = [
     "open",
@@ -46,6 +50,8 @@ __all__ = [
     "default_index_path",
     "Index",
     "Place",
+    "CheckResult",
+    "check_frame",
     "QvxError",
     "InvalidArgumentError",
     "IndexFileError",
@@ -55,6 +61,7 @@ __all__ = [
 ]
 
 Index.__module__ = __name__
+Index.check = _check.check
 
 _DEFAULT_INDEX_NAME = "us-zipcodes.qvx"
 
@@ -114,3 +121,12 @@ def build(
         raise TypeError("progress must be callable")
     _core_build(rows, os.fspath(out_path), (date.year, date.month, date.day), progress)
 
+
+
+def __getattr__(name: str) -> Any:
+    # qvxconv.dask is imported on first use: Dask is a heavy, optional import.
+    if name == "dask":
+        import importlib
+
+        return importlib.import_module(".dask", __name__)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")

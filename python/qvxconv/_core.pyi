@@ -1,10 +1,11 @@
 """Type stubs of the compiled part of qvxconv."""
 
 import datetime
-from collections.abc import Callable
+from collections.abc import Callable, Iterable, Iterator, Sequence
 from types import TracebackType
+from typing import Any
 
-from ._records import Place
+from ._records import CheckResult, Place
 
 class Index:
     """An open ZIP code index file; see qvxconv.open()."""
@@ -32,6 +33,12 @@ class Index:
     def states(self) -> list[str]: ...
     def state_name(self, code: str) -> str | None: ...
     def state_code(self, name: str) -> str | None: ...
+    def suggest_cities(self, city: str, state: str = "") -> list[str]: ...
+    def check(self, rows: Iterable[Any], batch_size: int = 8192) -> Iterator[CheckResult]: ...
+    def _check_rows(self, rows: list[Any]) -> list[CheckResult]: ...
+    def _check_columns(
+        self, zips: Sequence[Any], cities: Sequence[Any], states: Sequence[Any]
+    ) -> list[CheckResult]: ...
 
 def _build(
     rows: list[tuple[str, str, str, str]],

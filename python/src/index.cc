@@ -76,7 +76,13 @@ bool Index::closed() {
 
 void Index::close() {
   GilFriendlyLock held(mutex_);
+  checker_.reset();
   converter_.reset();
+}
+
+qvxcheck::AddressChecker& Index::checker() {
+  if (!checker_) checker_ = std::make_unique<qvxcheck::AddressChecker>(*converter_);
+  return *checker_;
 }
 
 py::object Index::dataDate() {

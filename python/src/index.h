@@ -17,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "address_checker.h"
 #include "qvxconv.h"
 
 namespace qvxpy {
@@ -46,22 +48,42 @@ class Index {
   py::object stateName(const std::string& code);
   py::object stateCode(const std::string& name);
 
-  // Runs work(converter) under the lock, without the GIL. work must not touch
+  // The verdicts on a batch of rows, as a list of qvxconv.CheckResult. Each
+  // row is a (zip, city, state) tuple or list or a mapping with those keys;
+  // a text is a str, None and NaN read as "", an integral float as its
+  // integer, anything else as its str(). The texts are copied first; the
+  // checks then run without the GIL. Defined in check_batch.cc.
+  py::list checkRows(const py::list& rows);
+  // The same for three columns of equal length.
+  py::list checkColumns(const py::sequence& zips, const py::sequence& cities,
+                        const py::sequence& states);
+  // The places a city name most likely meant, nearest first.
+  py::list suggestCities(const std::string& city, const std::string& state);
+
+ private:
+  // Runs work(checker) under the lock, without the GIL. work must not touch
   // Python objects. Raises ValueError when the index is closed.
   template <typename Work>
   void withoutGil(Work&& work);
-
- private:
   // The open converter; raises ValueError when the index is closed.
   // REQUIRES: the lock is held.
   qvx::Converter& converter();
   py::list listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject);
 
+  py::list checkTexts(const std::vector<std::string>& zipTexts,
+                      const std::vector<std::string>& cityTexts,
+                      const std::vector<std::string>& stateTexts);
   [[noreturn]] static void raiseClosed();
+  // The checker of the open converter, made at its first use.
+  // REQUIRES: the lock is held and the index is open.
+  qvxcheck::AddressChecker& checker();
 
   std::string path_;
   std::mutex mutex_;
-  std::unique_ptr<qvx::Converter> converter_;  // null once closed; guarded by mutex_
+  // Both null once closed; guarded by mutex_. The checker borrows the
+  // converter, so it is declared after it and destroyed first.
+  std::unique_ptr<qvx::Converter> converter_;
+  std::unique_ptr<qvxcheck::AddressChecker> checker_;
 };
 
 template <typename Work>
@@ -71,7 +93,7 @@ void Index::withoutGil(Work&& work) {
     py::gil_scoped_release noGil;
     std::lock_guard<std::mutex> held(mutex_);
     open = converter_ != nullptr;
-    if (open) work(*converter_);
+    if (open) work(checker());
   }
   if (!open) raiseClosed();
 }

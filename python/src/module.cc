@@ -106,7 +106,21 @@ The two-letter code of a state name, or None when no state has that name.
 Raises ValueError for an empty name.
 
     >>> idx.state_code("new york")
-    'NY')");
+    'NY')")
+      .def("suggest_cities", &Index::suggestCities, py::arg("city"), py::arg("state") = "",
+           R"(suggest_cities(city: str, state: str = "") -> list[str]
+
+The places a city name most likely meant, as "CITY, ST", nearest first; empty
+when none is near. state may be empty (any state), a code or a state name.
+
+    >>> idx.suggest_cities("St. Louis", "MO")
+    ['SAINT LOUIS, MO'])")
+      .def("_check_rows", &Index::checkRows, py::arg("rows"),
+           "_check_rows(rows: list) -> list[CheckResult]\n\nOne batch of Index.check().")
+      .def("_check_columns", &Index::checkColumns, py::arg("zips"), py::arg("cities"),
+           py::arg("states"),
+           "_check_columns(zips, cities, states) -> list[CheckResult]\n\n"
+           "The verdicts on rows given as three columns; see qvxconv.check_frame().");
 
   m.def(
       "_build", &buildFromRows, py::arg("rows"), py::arg("path"), py::arg("date"),

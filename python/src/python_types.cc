@@ -1,5 +1,6 @@
 #include "python_types.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace {
 // already be gone when static destructors run, so they are never released.
 struct PythonTypes {
   PyObject* place = nullptr;
+  PyObject* checkResult = nullptr;
+  PyObject* verdictNames[3] = {nullptr, nullptr, nullptr};  // by Verdict
+  PyObject* emptyText = nullptr;
   PyObject* qvxError = nullptr;
   PyObject* invalidArgument = nullptr;
   PyObject* indexFile = nullptr;
@@ -65,6 +69,12 @@ void loadPythonTypes() {
   const py::module_ records = py::module_::import("qvxconv._records");
   const py::module_ errors = py::module_::import("qvxconv.errors");
   types.place = attributeOf(records, "Place");
+  types.checkResult = attributeOf(records, "CheckResult");
+  for (const qvxcheck::Verdict verdict :
+       {qvxcheck::Verdict::kOk, qvxcheck::Verdict::kFixable, qvxcheck::Verdict::kInvalid})
+    types.verdictNames[static_cast<int>(verdict)] =
+        PyUnicode_InternFromString(qvxcheck::verdictName(verdict));
+  types.emptyText = PyUnicode_InternFromString("");
   types.qvxError = attributeOf(errors, "QvxError");
   types.invalidArgument = attributeOf(errors, "InvalidArgumentError");
   types.indexFile = attributeOf(errors, "IndexFileError");
@@ -75,20 +85,43 @@ void loadPythonTypes() {
 
 py::handle placeType() { return types.place; }
 
+namespace {
+
+// A new str of text (UTF-8, faulty bytes replaced); the shared empty str for "".
+py::object textOf(std::string_view text) {
+  if (text.empty()) return py::reinterpret_borrow<py::object>(types.emptyText);
+  PyObject* object =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+  if (object == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(object);
+}
+
+// A new record of a named-tuple class holding items. Filling a tuple of the
+// class directly skips the Python-level constructor, which costs more than a
+// lookup.
+template <std::size_t N>
+py::object makeRecord(PyObject* recordType, std::array<py::object, N>& items) {
+  auto* type = reinterpret_cast<PyTypeObject*>(recordType);
+  PyObject* record = type->tp_alloc(type, static_cast<Py_ssize_t>(N));
+  if (record == nullptr) throw py::error_already_set();
+  for (std::size_t i = 0; i < N; ++i)
+    PyTuple_SET_ITEM(record, static_cast<Py_ssize_t>(i), items[i].release().ptr());
+  return py::reinterpret_steal<py::object>(record);
+}
+
+}  // namespace
+
 py::object makePlace(const char* zip, const char* city, const char* state) {
-  // Place is a named tuple; filling a tuple of its type directly skips the
-  // Python-level constructor, which costs more than the lookup itself.
-  auto* type = reinterpret_cast<PyTypeObject*>(types.place);
-  py::object place = py::reinterpret_steal<py::object>(type->tp_alloc(type, 3));
-  if (!place) throw py::error_already_set();
-  const char* texts[3] = {zip, city, state};
-  for (Py_ssize_t i = 0; i < 3; ++i) {
-    PyObject* text =
-        PyUnicode_DecodeUTF8(texts[i], static_cast<Py_ssize_t>(std::strlen(texts[i])), "replace");
-    if (text == nullptr) throw py::error_already_set();
-    PyTuple_SET_ITEM(place.ptr(), i, text);
-  }
-  return place;
+  std::array<py::object, 3> items = {textOf(zip), textOf(city), textOf(state)};
+  return makeRecord(types.place, items);
+}
+
+py::object makeCheckResult(const qvxcheck::CheckResult& result) {
+  std::array<py::object, 5> items = {
+      py::reinterpret_borrow<py::object>(types.verdictNames[static_cast<int>(result.verdict)]),
+      textOf(result.reason), textOf(result.cityExpected), textOf(result.stateExpected),
+      textOf(result.suggestion)};
+  return makeRecord(types.checkResult, items);
 }
 
 void raiseResult(std::int32_t code, std::string_view subject) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "address_checker.h"
+
 namespace qvxpy {
 
 namespace py = pybind11;
@@ -20,6 +22,10 @@ void loadPythonTypes();
 // A new qvxconv.Place(zip, city, state) holding copies of the three texts.
 // REQUIRES: the GIL is held; the texts are NUL-terminated.
 py::object makePlace(const char* zip, const char* city, const char* state);
+
+// A new qvxconv.CheckResult(status, reason, city_expected, state_expected,
+// suggestion) of a checker's verdict. REQUIRES: the GIL is held.
+py::object makeCheckResult(const qvxcheck::CheckResult& result);
 
 // The class qvxconv.Place.
 py::handle placeType();
