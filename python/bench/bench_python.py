@@ -15,6 +15,14 @@ counts from the ZIP code text to the answer in Python objects:
 Times are the processor time of this process (time.process_time), medians of
 several rounds, in nanoseconds per lookup; the loop overhead is in all three.
 
+With --check-list LIST --qvx-tool QVX it also measures Index.check over the
+address list of the check benchmark (written by qvx_check_bench) against
+`qvx check` on the same list and index, in the same run: qvx check as a
+child process from the file to its CSV output (processor time of the child),
+Index.check from rows already in Python (a tuple per row) to one CheckResult
+per row. Both start with a fresh index each round. Before timing, every
+verdict of Index.check is compared with qvx check's output.
+
 Run by `make bench` with the in-tree build on PYTHONPATH.
 """
 
@@ -22,10 +30,13 @@ from __future__ import annotations
 
 import argparse
 import csv
+import os
 import pathlib
 import random
+import resource
 import sqlite3
 import statistics
+import subprocess
 import tempfile
 import time
 
@@ -76,10 +87,57 @@ def time_loop(lookup, qs: list[str], rounds: int) -> float:
     return statistics.median(samples)
 
 
+VERDICT_COLUMNS = ["status", "reason", "city_expected", "state_expected", "suggestion"]
+
+
+def children_cpu_seconds() -> float:
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def run_qvx_check(tool: str, index: str, rows_file: str, out_path: str) -> float:
+    """Processor seconds of one `qvx check` run, its output in out_path."""
+    before = children_cpu_seconds()
+    with open(out_path, "wb") as out:
+        status = subprocess.run([tool, "check", "--index", index, rows_file], stdout=out).returncode
+    if status not in (0, 1):  # 1: some rows are not ok
+        raise SystemExit(f"qvx check exited {status}")
+    return children_cpu_seconds() - before
+
+
+def check_figures(list_path: str, tool: str, rounds: int) -> tuple[int, float, float]:
+    """(rows, qvx check rows per cpu second, Index.check rows per cpu second)."""
+    with open(list_path, newline="", encoding="utf-8") as file:
+        rows = [(row["zip"], row["city"], row["state"]) for row in csv.DictReader(file)]
+    index_path = str(qvxconv.default_index_path())
+    with tempfile.TemporaryDirectory() as folder:
+        out_path = os.path.join(folder, "qvx-out.csv")
+        tool_cpu = [run_qvx_check(tool, index_path, list_path, out_path) for _ in range(rounds)]
+        with open(out_path, newline="", encoding="utf-8") as file:
+            theirs = [tuple(row[c] for c in VERDICT_COLUMNS) for row in csv.DictReader(file)]
+    with qvxconv.open() as idx:
+        ours = [tuple(result) for result in idx.check(rows)]
+    if ours != theirs:
+        differ = sum(a != b for a, b in zip(ours, theirs)) + abs(len(ours) - len(theirs))
+        raise SystemExit(f"Index.check and qvx check differ on {differ} of {len(rows)} rows")
+    python_cpu = []
+    for _ in range(rounds):
+        start = time.process_time()
+        with qvxconv.open() as idx:
+            for _result in idx.check(rows):
+                pass
+        python_cpu.append(time.process_time() - start)
+    return len(rows), len(rows) / statistics.median(tool_cpu), len(rows) / statistics.median(
+        python_cpu)
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--questions", type=int, default=200_000)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--check-list", help="the check benchmark's address list (CSV)")
+    parser.add_argument("--qvx-tool", help="the qvx tool, for qvx check")
+    parser.add_argument("--check-rounds", type=int, default=3)
     args = parser.parse_args()
 
     places = read_places()
@@ -109,6 +167,15 @@ def main() -> None:
     print("| qvxconv ns | sqlite3 ns | dict ns | qvxconv/sqlite3 (<= 0.5) | qvxconv/dict (<= 3) |")
     print("| ---: | ---: | ---: | ---: | ---: |")
     print(f"| {qvx:.1f} | {sql:.1f} | {mem:.1f} | {qvx / sql:.2f} | {qvx / mem:.2f} |")
+
+    if args.check_list and args.qvx_tool:
+        rows, tool_rate, python_rate = check_figures(args.check_list, args.qvx_tool,
+                                                     args.check_rounds)
+        print(f"\nAddress checks of {rows} rows (rows per processor second, median of "
+              f"{args.check_rounds} rounds; verdicts identical)\n")
+        print("| qvx check rows/s | Index.check rows/s | Index.check/qvx check (>= 0.5) |")
+        print("| ---: | ---: | ---: |")
+        print(f"| {tool_rate:.0f} | {python_rate:.0f} | {python_rate / tool_rate:.2f} |")
 
 
 if __name__ == "__main__":
