@@ -100,16 +100,16 @@ const RowCase kRows[] = {
     {"90210", "Beverly Hills", "NV", kFix, "state does not match the ZIP code", "BEVERLY HILLS",
      "CA", ""},
     // SPRINGFIELD is a city of MO too: the state or the ZIP code may be wrong.
-    {"62701", "Springfield", "MO", kBad, "the ZIP code belongs to SPRINGFIELD, IL", "", "", ""},
+    {"62701", "Springfield", "MO", kBad, "ZIP code belongs to another place: SPRINGFIELD, IL", "", "", ""},
     // A right city and state with another place's ZIP code.
-    {"63101", "Springfield", "MO", kBad, "the ZIP code belongs to SAINT LOUIS, MO", "", "", ""},
+    {"63101", "Springfield", "MO", kBad, "ZIP code belongs to another place: SAINT LOUIS, MO", "", "", ""},
     {"63101", "Chicago", "MO", kBad,
-     "city not in the state; the ZIP code belongs to SAINT LOUIS, MO", "", "", ""},
+     "city not in the state: the ZIP code belongs to SAINT LOUIS, MO", "", "", ""},
     // Two cities equally near: never a guess.
     {"65616", "Branton", "MO", kBad, "city unclear, equally near: BRANDON, MO or BRANSON, MO", "",
      "", "BRANDON, MO or BRANSON, MO"},
     // Nearer to another city of the state than to the ZIP code's.
-    {"65616", "Brandom", "MO", kBad, "the ZIP code belongs to BRANSON, MO", "", "", "BRANDON, MO"},
+    {"65616", "Brandom", "MO", kBad, "ZIP code belongs to another place: BRANSON, MO", "", "", "BRANDON, MO"},
     // ZIP codes and states that are not there.
     {"99999", "Nowhere", "CA", kBad, "ZIP code unknown", "", "", ""},
     {"6310", "Saint Louis", "MO", kBad, "ZIP code malformed", "", "", ""},

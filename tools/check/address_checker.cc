@@ -8,11 +8,11 @@
 namespace qvxcheck {
 namespace {
 
-// Reasons start with a fixed phrase, which a summary can count rows by; some
-// go on after ": " with the names that concern the row.
+// A reason is a fixed phrase, which a summary can count rows by, followed
+// for some rows by ": " and the names that concern the row.
 constexpr const char* kZipMalformed = "ZIP code malformed";
 constexpr const char* kZipUnknown = "ZIP code unknown";
-constexpr const char* kZipBelongsElsewhere = "the ZIP code belongs to";
+constexpr const char* kZipBelongsElsewhere = "ZIP code belongs to another place";
 constexpr const char* kCityMissing = "city missing";
 constexpr const char* kCityNotInState = "city not in the state";
 constexpr const char* kCitiesEquallyNear = "city unclear, equally near";
@@ -71,6 +71,8 @@ const char* verdictName(Verdict verdict) {
   }
   return "invalid";
 }
+
+std::string_view reasonKind(std::string_view reason) { return reason.substr(0, reason.find(": ")); }
 
 AddressChecker::AddressChecker(qvx::Converter& converter)
     : converter_(converter), cities_(std::make_unique<CityDirectory>(converter)) {}
@@ -136,9 +138,8 @@ CheckResult AddressChecker::check(std::string_view zip, std::string_view city,
     const StateCities* given = cities_->state(stateCode_);
     const bool inGivenState = given != nullptr && !given->withKey(cityKey_).empty();
     if (cityIsZips && !inGivenState) return fixable(kStateOfZip, zipCity_, zipState_);
-    const std::string detail = std::string(kZipBelongsElsewhere) + " " + zipPlace;
-    if (inGivenState) return invalid(detail);
-    return invalid(std::string(kCityNotInState) + "; " + detail);
+    if (inGivenState) return invalid(std::string(kZipBelongsElsewhere) + ": " + zipPlace);
+    return invalid(std::string(kCityNotInState) + ": the ZIP code belongs to " + zipPlace);
   }
 
   if (cityIsZips) {
@@ -152,10 +153,13 @@ CheckResult AddressChecker::check(std::string_view zip, std::string_view city,
   const StateCities* cities = cities_->state(stateCode_);
   if (cities != nullptr) {
     const std::vector<std::string_view> exact = cities->withKey(cityKey_);
-    if (!exact.empty()) return invalid(std::string(kZipBelongsElsewhere) + " " + zipPlace);
+    if (!exact.empty()) return invalid(std::string(kZipBelongsElsewhere) + ": " + zipPlace);
+    // Only names as near as the ZIP code's own city can make the fix unclear.
+    const int allowance = misspellingAllowance(cityKey_.size());
+    const int zipDistance = boundedDistance(cityKey_, zipKey_, allowance);
     int distance = 0;
     const std::vector<std::string_view> near =
-        cities->nearest(cityKey_, misspellingAllowance(cityKey_.size()), &distance);
+        cities->nearest(cityKey_, std::min(zipDistance, allowance), &distance);
     if (near.size() == 1 && near.front() == zipCity_) {
       std::string reason = kCityMisspelled;
       if (stateByName) reason += std::string("; ") + kStateName;
@@ -165,9 +169,9 @@ CheckResult AddressChecker::check(std::string_view zip, std::string_view city,
       return invalid(std::string(kCitiesEquallyNear) + ": " + places(near, stateCode_),
                      places(near, stateCode_));
     if (near.size() == 1)
-      return invalid(std::string(kZipBelongsElsewhere) + " " + zipPlace, places(near, stateCode_));
+      return invalid(std::string(kZipBelongsElsewhere) + ": " + zipPlace, places(near, stateCode_));
   }
-  return invalid(std::string(kCityNotInState) + "; " + kZipBelongsElsewhere + " " + zipPlace);
+  return invalid(std::string(kCityNotInState) + ": the ZIP code belongs to " + zipPlace);
 }
 
 std::vector<std::string> AddressChecker::suggestCities(std::string_view city,

@@ -32,11 +32,16 @@ const char* verdictName(Verdict verdict);
 
 struct CheckResult {
   Verdict verdict = Verdict::kOk;
-  std::string reason;         // in words; empty when kOk
+  // In words, empty when kOk: a fixed phrase ("city misspelled", "ZIP code
+  // unknown", ...), for some rows followed by ": " and the names concerned.
+  std::string reason;
   std::string cityExpected;   // kFixable: the corrected city, as the data spells it
   std::string stateExpected;  // kFixable: the corrected two-letter state code
   std::string suggestion;     // kInvalid: "CITY, ST" (or two joined by " or "), or empty
 };
+
+// The fixed phrase of a reason (the text before ": "), to count rows by.
+std::string_view reasonKind(std::string_view reason);
 
 class CityDirectory;
 

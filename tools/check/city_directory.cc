@@ -1,6 +1,7 @@
 #include "city_directory.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "name_matching.h"
 
@@ -15,11 +16,28 @@ std::vector<std::string> drain(qvx::ResultCursor& cursor) {
   return texts;
 }
 
+// A bit per letter (and one for every digit) that occurs in key. An edit
+// removes at most one symbol and adds at most one, so two keys within a
+// distance d of each other each have at most d symbols the other lacks.
+std::uint32_t symbolMask(std::string_view key) {
+  std::uint32_t mask = 0;
+  for (char c : key) mask |= (c >= 'A' && c <= 'Z') ? 1u << (c - 'A') : 1u << 26;
+  return mask;
+}
+
+bool symbolsWithin(std::uint32_t a, std::uint32_t b, int limit) {
+  return std::popcount(a & ~b) <= limit && std::popcount(b & ~a) <= limit;
+}
+
 }  // namespace
 
 StateCities::StateCities(std::vector<std::string> names) {
   entries_.reserve(names.size());
-  for (std::string& name : names) entries_.push_back({matchKey(name), std::move(name)});
+  for (std::string& name : names) {
+    std::string key = matchKey(name);
+    const std::uint32_t symbols = symbolMask(key);
+    entries_.push_back({std::move(key), std::move(name), symbols});
+  }
   std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
     if (x.key.size() != y.key.size()) return x.key.size() < y.key.size();
     return x.key < y.key;
@@ -51,7 +69,9 @@ std::vector<std::string_view> StateCities::nearest(std::string_view key, int lim
   const std::size_t longest = std::min(maxLength, key.size() + limit);
   if (shortest > longest) return names;
   int best = limit;
+  const std::uint32_t symbols = symbolMask(key);
   for (std::size_t i = lengthStart_[shortest]; i < lengthStart_[longest + 1]; ++i) {
+    if (!symbolsWithin(symbols, entries_[i].symbols, best)) continue;
     const int d = boundedDistance(key, entries_[i].key, best);
     if (d > best) continue;
     if (d < best) {

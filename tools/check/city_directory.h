@@ -7,6 +7,7 @@
 #ifndef QVX_TOOLS_CHECK_CITY_DIRECTORY_H
 #define QVX_TOOLS_CHECK_CITY_DIRECTORY_H
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ class StateCities {
   struct Entry {
     std::string key;
     std::string name;
+    std::uint32_t symbols;  // symbolMask(key)
   };
   std::vector<Entry> entries_;                                    // sorted by key length, then key
   std::vector<std::size_t> lengthStart_;                          // first entry of each key length
