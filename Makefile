@@ -25,11 +25,13 @@ release:
 demo: release
 	tools/demo.sh $(BUILD)/release
 
-# The benchmark against SQLite and an in-memory baseline (Release build).
+# The benchmark against SQLite and an in-memory baseline (Release build),
+# then the whole `qvx build` process against the sqlite3 shell's import.
 bench:
 	cmake -S . -B $(BUILD)/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
+	$(BUILD)/bench/bench/qvx_build_bench
 	$(BUILD)/bench/bench/check/qvx_check_bench --work-dir=$(BUILD)/bench/check-work $(CHECK_BENCH_ARGS)
 	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_python.py \
 	  --check-list $(BUILD)/bench/check-work/list.csv --qvx-tool $(BUILD)/bench/tools/qvx $(PY_BENCH_ARGS)

@@ -22,6 +22,15 @@ constexpr std::size_t kGeoNamesState = 4;
 constexpr std::size_t kShownColumns = 16;
 constexpr std::size_t kShownFieldBytes = 40;
 
+// 'text', built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on
+// "literal" + std::string.
+std::string quoted(std::string_view text) {
+  std::string result = "'";
+  result.append(text);
+  result += '\'';
+  return result;
+}
+
 std::string_view trimmed(std::string_view text) {
   const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -126,10 +135,9 @@ MappingResult mapByHeader(std::span<const std::string> header) {
     const std::optional<Field> field = fieldOfName(header[i]);
     if (!field) continue;
     if (const auto& earlier = map.position[*field]) {
-      error += "the header has two columns for '" + std::string(fieldName(*field)) + "': '" +
-               std::string(trimmed(header[*earlier])) + "' (column " +
-               std::to_string(*earlier + 1) + ") and '" + std::string(trimmed(header[i])) +
-               "' (column " + std::to_string(i + 1) + ")\n";
+      error += "the header has two columns for " + quoted(fieldName(*field)) + ": " +
+               quoted(trimmed(header[*earlier])) + " (column " + std::to_string(*earlier + 1) +
+               ") and " + quoted(trimmed(header[i])) + " (column " + std::to_string(i + 1) + ")\n";
       continue;
     }
     map.position[*field] = i;
@@ -141,8 +149,8 @@ MappingResult mapByHeader(std::span<const std::string> header) {
                 howToMap(header)};
   for (const Field field : {kZip, kCity, kState}) {
     if (map.position[field]) continue;
-    error += "the header names no '" + std::string(fieldName(field)) + "' column (names taken:";
-    for (const std::string_view alias : fieldAliases(field)) error += " " + std::string(alias);
+    error += "the header names no " + quoted(fieldName(field)) + " column (names taken:";
+    for (const std::string_view alias : fieldAliases(field)) (error += ' ') += alias;
     error += ")\n";
   }
   if (!error.empty()) return {std::nullopt, error + howToMap(header)};
@@ -186,18 +194,16 @@ std::optional<ColumnMap> parseColumnsOption(std::string_view text, std::string* 
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos)
-      return refuse("'" + std::string(item) + "' is not of the form NAME=NUMBER");
+      return refuse(quoted(item) + " is not of the form NAME=NUMBER");
     const std::optional<Field> field = fieldOfName(item.substr(0, equals));
     if (!field)
-      return refuse("'" + std::string(item.substr(0, equals)) +
-                    "' is not zip, city, state or zip_state");
+      return refuse(quoted(item.substr(0, equals)) + " is not zip, city, state or zip_state");
     const std::string_view number = trimmed(item.substr(equals + 1));
     std::size_t column = 0;
     const auto [end, code] = std::from_chars(number.data(), number.data() + number.size(), column);
     if (code != std::errc() || end != number.data() + number.size() || column == 0 || column > 1024)
-      return refuse("'" + std::string(number) + "' is not a column number from 1");
-    if (map.position[*field])
-      return refuse("'" + std::string(fieldName(*field)) + "' is given twice");
+      return refuse(quoted(number) + " is not a column number from 1");
+    if (map.position[*field]) return refuse(quoted(fieldName(*field)) + " is given twice");
     map.position[*field] = column - 1;
   }
   for (const Field field : {kZip, kCity, kState})

@@ -98,6 +98,7 @@ void TableReader::detectDelimiter() {
   if (std::string_view(buffer_.data(), end_).starts_with(kByteOrderMark))
     begin_ = kByteOrderMark.size();
   if (delimiter_ == 0) delimiter_ = tabs > commas ? '\t' : ',';
+  for (const char c : {delimiter_, '\n', '\r'}) endsField_[static_cast<unsigned char>(c)] = true;
 }
 
 bool TableReader::append(TableRow& row, const char* from, std::size_t count) {
@@ -126,6 +127,49 @@ bool TableReader::finishRow(TableRow& row) {
   return true;
 }
 
+// The common case, taken whole: the buffer holds the row's line end, and the
+// line has no quote and no lone CR, so it splits at each delimiter. Blank
+// lines are passed over. Returns false, having consumed nothing of a row, when
+// the state machine must read the row instead.
+bool TableReader::takeSimpleLine(TableRow& row) {
+  for (;;) {
+    const char* const data = buffer_.data();
+    const char* const start = data + begin_;
+    const std::size_t available = end_ - begin_;
+    const char* const lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (lineFeed == nullptr) return false;
+    const char* stop = lineFeed;
+    if (stop != start && stop[-1] == '\r') --stop;
+    const std::size_t length = static_cast<std::size_t>(stop - start);
+    if (std::memchr(start, '"', length) != nullptr || std::memchr(start, '\r', length) != nullptr)
+      return false;
+    if (length == 0) {  // a blank line
+      begin_ = static_cast<std::size_t>(lineFeed + 1 - data);
+      rowLine_ = ++line_;
+      continue;
+    }
+    std::size_t count = 0;
+    for (const char* field = start;; ++count) {
+      if (count == kMaxFields) {
+        fail("a row has more than " + std::to_string(kMaxFields) + " fields", rowLine_);
+        return false;
+      }
+      const char* delimiter = static_cast<const char*>(
+          std::memchr(field, delimiter_, static_cast<std::size_t>(stop - field)));
+      const char* const fieldEnd = delimiter != nullptr ? delimiter : stop;
+      if (row.storage_.size() <= count) row.storage_.emplace_back();
+      row.storage_[count].assign(field, static_cast<std::size_t>(fieldEnd - field));
+      if (delimiter == nullptr) break;
+      field = delimiter + 1;
+    }
+    row.count_ = count + 1;
+    row.line_ = rowLine_;
+    begin_ = static_cast<std::size_t>(lineFeed + 1 - data);
+    ++line_;
+    return true;
+  }
+}
+
 bool TableReader::next(TableRow& row) {
   if (failed_) return false;
   if (!started_) detectDelimiter();
@@ -138,6 +182,9 @@ bool TableReader::next(TableRow& row) {
   rowHasContent_ = false;
 
   for (;;) {
+    if (state_ == State::kFieldStart && rowBytes_ == 0 && row.count_ == 0 && takeSimpleLine(row))
+      return true;
+    if (failed_) return false;
     if (begin_ == end_) {
       begin_ = end_ = 0;
       if (atEnd_ || !fill()) {
@@ -168,7 +215,7 @@ bool TableReader::next(TableRow& row) {
         break;
       case State::kUnquoted: {
         const char* q = p;
-        while (q != stop && *q != delimiter_ && *q != '\n' && *q != '\r') ++q;
+        while (q != stop && !endsField_[static_cast<unsigned char>(*q)]) ++q;
         if (!append(row, p, static_cast<std::size_t>(q - p))) return false;
         begin_ += static_cast<std::size_t>(q - p);
         if (q == stop) break;

@@ -25,6 +25,7 @@
 #ifndef QVX_TOOLS_INPUT_TABLE_READER_H
 #define QVX_TOOLS_INPUT_TABLE_READER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,7 @@ class TableReader {
  private:
   enum class State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterCr };
 
+  bool takeSimpleLine(TableRow& row);
   bool fill();  // reads more input into buffer_; false at the end or on an error
   void detectDelimiter();
   bool fail(std::string message, std::uint64_t line);
@@ -100,7 +102,9 @@ class TableReader {
   bool finishRow(TableRow& row);
 
   int fd_;
-  int ownedFd_ = -1;  // closed by the destructor when the reader opened it
+  int ownedFd_ = -1;
+  // The bytes that end an unquoted field: the delimiter, CR and LF.
+  std::array<bool, 256> endsField_{};  // closed by the destructor when the reader opened it
   char delimiter_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // next unread byte of buffer_
