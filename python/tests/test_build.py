@@ -21,7 +21,9 @@ ROWS = [
 
 def test_build_of_the_bundled_data_is_the_default_index(tmp_path, data_csv):
     out = tmp_path / "zips.qvx"
-    qvxconv.build(data_csv, out, date=DATE)
+    with qvxconv.open() as bundled:
+        date = bundled.data_date
+    qvxconv.build(data_csv, out, date=date)
     assert out.read_bytes() == qvxconv.default_index_path().read_bytes()
 
 

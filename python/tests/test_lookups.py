@@ -75,7 +75,8 @@ def test_place_is_an_immutable_record(idx):
 
 
 def test_data_date(idx):
-    assert idx.data_date == datetime.date(2026, 12, 15)
+    # The day the bundled data's source was made.
+    assert idx.data_date == datetime.date(2018, 10, 27)
 
 
 @pytest.mark.parametrize(

@@ -2,7 +2,6 @@
 
 from __future__ import annotations
 
-import datetime
 import threading
 
 import qvxconv
@@ -65,7 +64,8 @@ def test_close_while_other_threads_query():
 
 
 def test_builds_from_several_threads_take_turns(tmp_path, data_csv):
-    date = datetime.date(2026, 12, 15)
+    with qvxconv.open() as bundled:
+        date = bundled.data_date
 
     def work(number):
         qvxconv.build(data_csv, tmp_path / f"{number}.qvx", date=date,
