@@ -60,7 +60,8 @@ __all__ = [
     "IndexWriteError",
 ]
 
-Index.__module__ = __name__
+for _public in (Index, Place, CheckResult):
+    _public.__module__ = __name__
 Index.check = _check.check
 
 _DEFAULT_INDEX_NAME = "us-zipcodes.qvx"

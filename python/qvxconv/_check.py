@@ -14,9 +14,7 @@ BATCH_SIZE = 8192
 
 
 def check(self: Any, rows: Iterable[Any], batch_size: int = BATCH_SIZE) -> Iterator[CheckResult]:
-    """check(rows: Iterable, batch_size: int = 8192) -> Iterator[CheckResult]
-
-    The verdicts on address rows, one CheckResult per row, in order. A row is
+    """The verdicts on address rows, one CheckResult per row, in order. A row is
     a (zip, city, state) tuple or list or a mapping with the keys "zip",
     "city" and "state"; None and NaN read as empty texts. The same verdicts as
     the qvx tool's check: "ok", "fixable" (with the corrected city and state)

@@ -39,9 +39,9 @@ Open one with qvxconv.open(). An Index is a context manager that closes the
 file on exit; after close() every query raises ValueError.
 
 Lists come sorted, and empty when nothing is found. City and state texts match
-without regard to letter case; a state is given by its two-letter code (and,
-where the library accepts it, by its name). A malformed text raises
-InvalidArgumentError, a ValueError.
+without regard to letter case; a state is given by its two-letter code or its
+name. A malformed text raises InvalidArgumentError, a ValueError, with the
+library's result code.
 
 An Index may be shared by threads: calls on it take turns under a lock.
 Threads that should check rows in parallel open one Index each.)")
@@ -56,7 +56,8 @@ objects and finds the bundled index.)")
       .def("close", &Index::close, R"(close() -> None
 
 Closes the index file. Closing again does nothing.)")
-      .def("__enter__", [](py::object self) { return self; })
+      .def(
+          "__enter__", [](py::object self) { return self; }, "Returns the index itself.")
       .def(
           "__exit__", [](Index& self, const py::args&) { self.close(); }, "Closes the index.")
       .def("__repr__",
@@ -66,8 +67,9 @@ Closes the index file. Closing again does nothing.)")
            })
       .def("lookup", &Index::lookup, py::arg("zip"), R"(lookup(zip: str) -> Place | None
 
-The place of a five-digit ZIP code: Place(zip, city, state), or None when
-the index does not hold the ZIP code.
+The place of a ZIP code: Place(zip, city, state) with the five-digit ZIP
+code, or None when the index does not hold it. The text may be five digits,
+fewer ("501" is 00501), ZIP+4 ("90210-1234", "90210 1234") or nine digits.
 
     >>> idx.lookup("90210")
     Place(zip='90210', city='BEVERLY HILLS', state='CA'))")
