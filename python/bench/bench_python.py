@@ -99,7 +99,8 @@ def run_qvx_check(tool: str, index: str, rows_file: str, out_path: str) -> float
     """Processor seconds of one `qvx check` run, its output in out_path."""
     before = children_cpu_seconds()
     with open(out_path, "wb") as out:
-        status = subprocess.run([tool, "check", "--index", index, rows_file], stdout=out).returncode
+        status = subprocess.run([tool, "check", "--index", index, rows_file], stdout=out,
+                                stderr=subprocess.DEVNULL).returncode
     if status not in (0, 1):  # 1: some rows are not ok
         raise SystemExit(f"qvx check exited {status}")
     return children_cpu_seconds() - before

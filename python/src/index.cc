@@ -92,20 +92,30 @@ py::object Index::dataDate() {
   return dateType(date->year, date->month, date->day);
 }
 
-py::object Index::lookup(const std::string& zip) {
+py::object Index::lookup(const py::str& zip) {
+  // The str's own UTF-8 form: no copy for the usual ASCII text.
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(zip.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  const std::string_view subject(text, static_cast<std::size_t>(size));
+  if (subject.find('\0') != std::string_view::npos) raiseValueError("a text holds a NUL character");
   GilFriendlyLock held(mutex_);
   qvx::Converter& conv = converter();
-  const char* text = textOf(zip);
   const char* found = nullptr;
   std::int32_t result = conv.CityOfZipCode(text, &found);
   if (isNotFound(result)) return py::none();
-  if (result != qvx::ResultOk) raiseResult(result, zip);
+  if (result != qvx::ResultOk) raiseResult(result, subject);
   // The next successful CityOfZipCode or StateOfZipCode overwrites the text.
   const std::string city = found;
   result = conv.StateOfZipCode(text, &found);
   if (isNotFound(result)) return py::none();
-  if (result != qvx::ResultOk) raiseResult(result, zip);
-  return makePlace(fiveDigitZip(text).c_str(), city.c_str(), found);
+  if (result != qvx::ResultOk) raiseResult(result, subject);
+  // A text of five digits is its ZIP code already: the caller's str serves.
+  const bool fiveDigits = size == 5 && std::all_of(subject.begin(), subject.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  py::object zipText = fiveDigits ? py::reinterpret_borrow<py::object>(zip)
+                                  : py::object(py::str(fiveDigitZip(text)));
+  return makePlace(std::move(zipText), city.c_str(), found);
 }
 
 py::list Index::listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject) {

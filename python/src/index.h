@@ -39,7 +39,7 @@ class Index {
   void close();
 
   py::object dataDate();
-  py::object lookup(const std::string& zip);
+  py::object lookup(const py::str& zip);
   py::list zips(const std::string& city, const std::string& state);
   py::list zipsOfState(const std::string& state);
   py::list cities(const std::string& state);

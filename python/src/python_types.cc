@@ -16,6 +16,8 @@ struct PythonTypes {
   PyObject* checkResult = nullptr;
   PyObject* verdictNames[3] = {nullptr, nullptr, nullptr};  // by Verdict
   PyObject* emptyText = nullptr;
+  // The str of each two-capital state code met so far, by its letters.
+  PyObject* stateCodes[26][26] = {};
   PyObject* qvxError = nullptr;
   PyObject* invalidArgument = nullptr;
   PyObject* indexFile = nullptr;
@@ -109,10 +111,19 @@ py::object makeRecord(PyObject* recordType, std::array<py::object, N>& items) {
   return py::reinterpret_steal<py::object>(record);
 }
 
+// The str of a state code; one shared str per two-capital code.
+py::object stateTextOf(const char* state) {
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!capital(state[0]) || !capital(state[1]) || state[2] != '\0') return textOf(state);
+  PyObject*& shared = types.stateCodes[state[0] - 'A'][state[1] - 'A'];
+  if (shared == nullptr) shared = textOf(state).release().ptr();
+  return py::reinterpret_borrow<py::object>(shared);
+}
+
 }  // namespace
 
-py::object makePlace(const char* zip, const char* city, const char* state) {
-  std::array<py::object, 3> items = {textOf(zip), textOf(city), textOf(state)};
+py::object makePlace(py::object zip, const char* city, const char* state) {
+  std::array<py::object, 3> items = {std::move(zip), textOf(city), stateTextOf(state)};
   return makeRecord(types.place, items);
 }
 

@@ -19,9 +19,9 @@ namespace py = pybind11;
 // the life of the process. Called once, from the module's initialisation.
 void loadPythonTypes();
 
-// A new qvxconv.Place(zip, city, state) holding copies of the three texts.
-// REQUIRES: the GIL is held; the texts are NUL-terminated.
-py::object makePlace(const char* zip, const char* city, const char* state);
+// A new qvxconv.Place(zip, city, state) holding zip and copies of the two
+// texts. REQUIRES: the GIL is held; the texts are NUL-terminated.
+py::object makePlace(py::object zip, const char* city, const char* state);
 
 // A new qvxconv.CheckResult(status, reason, city_expected, state_expected,
 // suggestion) of a checker's verdict. REQUIRES: the GIL is held.
