@@ -77,28 +77,28 @@ bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
     log_.add(kind, at, std::move(detail), std::move(example));
   };
 
-  std::string missing;
-  for (std::size_t f = 0; f < qvxinput::kFieldCount; ++f)
-    if (row.missing & (1u << f))
-      missing += (missing.empty() ? "'" : ", '") +
-                 std::string(qvxinput::fieldName(static_cast<Field>(f))) + "'";
-  if (!missing.empty())
+  if (row.missing != 0) {
+    std::string missing;
+    for (std::size_t f = 0; f < qvxinput::kFieldCount; ++f)
+      if (row.missing & (1u << f))
+        missing += (missing.empty() ? "'" : ", '") +
+                   std::string(qvxinput::fieldName(static_cast<Field>(f))) + "'";
     fault(
         FaultKind::kMissingColumn,
         (missing.find(',') == std::string::npos ? "missing column " : "missing columns ") + missing,
         missing);
+  }
   // A field's format is judged only when it is there and free of control bytes.
-  const auto controlFault = [&](Field f) {
-    const std::string what = std::string(qvxinput::fieldName(f)) + " " + shownText(row.field[f]);
+  unsigned unusable = row.missing;
+  for (std::size_t f = 0; f < qvxinput::kFieldCount; ++f) {
+    if ((unusable & (1u << f)) != 0 || !hasControl(row.field[f])) [[likely]]
+      continue;
+    unusable |= 1u << f;
+    const std::string what =
+        std::string(qvxinput::fieldName(static_cast<Field>(f))) + " " + shownText(row.field[f]);
     fault(FaultKind::kControlByte, "control byte in the " + what, what);
-  };
-  const auto present = [&](Field f) {
-    if (row.missing & (1u << f)) return false;
-    if (!hasControl(row.field[f])) [[likely]]
-      return true;
-    controlFault(f);
-    return false;
-  };
+  }
+  const auto present = [&](Field f) { return (unusable & (1u << f)) == 0; };
 
   const std::string_view zip = row.field[qvxinput::kZip];
   const std::string_view city = row.field[qvxinput::kCity];

@@ -96,8 +96,8 @@ std::string shownFirstLine(std::span<const std::string> row) {
 
 // A --columns text that fits a first line of data: the first five-digit field
 // as the ZIP code, the first two-letter field as the state, the first other
-// field longer than two bytes with a letter as the city. Empty when the line does not look like
-// that.
+// field longer than two bytes with a letter as the city. Empty when the line
+// does not look like that.
 std::string guessedColumns(std::span<const std::string> row) {
   std::optional<std::size_t> zip, city, state;
   for (std::size_t i = 0; i < row.size(); ++i) {
