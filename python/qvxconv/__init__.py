@@ -1,0 +1,133 @@
+"""Offline United States ZIP code lookups.
+
+qvxconv answers questions about United States ZIP codes from one compact
+index file, with no network and no database server: the city and state of a
+ZIP code, the ZIP codes of a city or a state, the cities of a state, the
+states that have a city of a given name, and the names and codes of the
+states. The package carries the index of its bundled data (42,555 ZIP codes),
+so it answers out of the box:
+
+    >>> import qvxconv
+    >>> with qvxconv.open() as idx:
+    ...     idx.lookup("90210")
+    ...     idx.zips("Beverly Hills", "CA")
+    Place(zip='90210', city='BEVERLY HILLS', state='CA')
+    ['90209', '90210', '90211', '90212', '90213']
+
+open() gives an Index; build() writes an index file from a table of ZIP codes.
+Index.check() and check_frame() judge address rows (ZIP code, city, state) as
+ok, fixable or invalid; qvxconv.dask.check() does it over the partitions of a
+Dask data frame, on a cluster.
+Failures raise the classes of qvxconv.errors (all QvxError), which carry the
+library's result code and its meaning.
+"""
+
+from __future__ import annotations
+
+import datetime
+import os
+import pathlib
+from collections.abc import Callable, Iterable
+from typing import Any
+
+from . import _check, _rows
+from ._core import Index
+from ._core import _build as _core_build
+from ._records import CheckResult, Place
+from .errors import (
+    BuildError,
+    IndexFileError,
+    IndexFormatError,
+    IndexWriteError,
+    InvalidArgumentError,
+    QvxError,
+)
+from .frames import check_frame
+
+__all__ = [
+    "open",
+    "build",
+    "default_index_path",
+    "Index",
+    "Place",
+    "CheckResult",
+    "check_frame",
+    "QvxError",
+    "InvalidArgumentError",
+    "IndexFileError",
+    "IndexFormatError",
+    "BuildError",
+    "IndexWriteError",
+]
+
+for _public in (Index, Place, CheckResult):
+    _public.__module__ = __name__
+Index.check = _check.check
+
+_DEFAULT_INDEX_NAME = "us-zipcodes.qvx"
+
+
+def default_index_path() -> pathlib.Path:
+    """The path of the index of the bundled data, shipped inside the package."""
+    return pathlib.Path(__file__).with_name(_DEFAULT_INDEX_NAME)
+
+
+def open(path: str | os.PathLike[str] | None = None) -> Index:  # noqa: A001 (like io.open)
+    """Opens an index file; without a path, the index of the bundled data.
+
+    The Index is a context manager that closes the file on exit. Raises
+    IndexFileError (an OSError) when the file cannot be read and
+    IndexFormatError when it is not an intact index.
+    """
+    return Index(os.fspath(default_index_path() if path is None else path))
+
+
+def build(
+    source: str | os.PathLike[str] | Iterable[Any],
+    out_path: str | os.PathLike[str],
+    date: datetime.date | None = None,
+    progress: Callable[[str, float], object] | None = None,
+) -> None:
+    """Builds an index file from a table of ZIP codes.
+
+    source is the path of a CSV or tab-separated file whose header names the
+    columns zip, city, state and, if wanted, zip_state (in any order and
+    letter case; other columns are ignored), or an iterable of rows, each a
+    (zip, city, state) or (zip, city, state, zip_state) tuple or a mapping
+    with those keys. zip_state is the ZIP code's own state when it differs
+    from the city's.
+
+    Every row is checked first (a five-digit ZIP code, a city, two-letter
+    states, each ZIP code once); ValueError lists every faulty row.
+
+    date is stored in the index as the date of the data (default: today).
+    progress, when given, is called as progress(message, fraction) as the
+    build advances, fraction going from 0 to 1.
+
+    The file at out_path is replaced only when the build succeeds. Ctrl-C
+    (KeyboardInterrupt), or an exception raised by progress, cancels the build,
+    leaves out_path as it was and is raised again. Raises BuildError when the
+    library refuses the data and IndexWriteError (an OSError) when the file
+    cannot be written.
+    """
+    if isinstance(source, (str, os.PathLike)):
+        rows = _rows.checked_rows(_rows.rows_of_file(source), "line")
+    else:
+        rows = _rows.checked_rows(_rows.rows_of_iterable(source), "row")
+    if date is None:
+        date = datetime.date.today()
+    if not isinstance(date, datetime.date):
+        raise TypeError(f"date must be a datetime.date, got {type(date).__name__}")
+    if progress is not None and not callable(progress):
+        raise TypeError("progress must be callable")
+    _core_build(rows, os.fspath(out_path), (date.year, date.month, date.day), progress)
+
+
+
+def __getattr__(name: str) -> Any:
+    # qvxconv.dask is imported on first use: Dask is a heavy, optional import.
+    if name == "dask":
+        import importlib
+
+        return importlib.import_module(".dask", __name__)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")

@@ -1,0 +1,59 @@
+"""The exceptions of the package.
+
+Every failure of the library carries its result code (``code``), the code's
+meaning in words (``description``) and what failed (``subject``: a path or a
+text, or None). They all derive from QvxError; those about files derive from
+OSError as well, and InvalidArgumentError from ValueError.
+"""
+
+from __future__ import annotations
+
+
+class QvxError(Exception):
+    """A failure reported by the library, with its result code."""
+
+    def __init__(self, code: int, description: str, subject: str | None = None) -> None:
+        self.code = code
+        self.description = description
+        self.subject = subject
+        super().__init__(self._message())
+
+    def _message(self) -> str:
+        text = f"{self.description} (result {self.code})"
+        return f"{self.subject}: {text}" if self.subject else text
+
+    def __str__(self) -> str:
+        return self._message()
+
+    def __reduce__(self):  # keeps the three fields across processes (pickle)
+        return (type(self), (self.code, self.description, self.subject))
+
+
+class InvalidArgumentError(QvxError, ValueError):
+    """A malformed ZIP code, city or state text (results 101, 102, 103)."""
+
+
+class IndexFileError(QvxError, OSError):
+    """The index file cannot be found or read (result -4)."""
+
+    def __init__(self, code: int, description: str, subject: str | None = None) -> None:
+        super().__init__(code, description, subject)
+        self.filename = subject
+
+
+class IndexFormatError(QvxError):
+    """The file is not an index, or a damaged, truncated or newer one
+    (results -3, 111, 112, 113)."""
+
+
+class BuildError(QvxError):
+    """The library refused to build an index. The code is a build result:
+    -1 the data is not valid for an index, -2 out of memory, 2 no records."""
+
+
+class IndexWriteError(BuildError, OSError):
+    """The index file cannot be written (build result -3)."""
+
+    def __init__(self, code: int, description: str, subject: str | None = None) -> None:
+        super().__init__(code, description, subject)
+        self.filename = subject

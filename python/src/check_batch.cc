@@ -1,0 +1,110 @@
+// The address checks of an Index: rows copied out of Python objects, checked
+// without the GIL, and handed back as qvxconv.CheckResult records.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "index.h"
+#include "python_types.h"
+
+namespace qvxpy {
+namespace {
+
+// The text of one cell: a str as it is, None and NaN as "", an integral
+// float as its integer (a ZIP code column that a data frame read as
+// numbers), anything else as its str().
+std::string cellText(PyObject* cell) {
+  if (PyUnicode_Check(cell)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(cell, &size);
+    if (text == nullptr) throw py::error_already_set();
+    return std::string(text, static_cast<std::size_t>(size));
+  }
+  if (cell == Py_None) return {};
+  if (PyFloat_Check(cell)) {
+    const double value = PyFloat_AS_DOUBLE(cell);
+    if (std::isnan(value)) return {};
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+      return std::to_string(static_cast<long long>(value));
+  }
+  return py::str(cell).cast<std::string>();
+}
+
+std::vector<std::string> textsOf(const py::sequence& cells) {
+  std::vector<std::string> texts;
+  texts.reserve(cells.size());
+  for (const py::handle cell : cells) texts.push_back(cellText(cell.ptr()));
+  return texts;
+}
+
+const char* const kFieldNames[3] = {"zip", "city", "state"};
+
+// The three texts of a row: a tuple or list (zip, city, state, ...) or a
+// mapping with the keys "zip", "city" and "state".
+void appendRow(PyObject* row, std::vector<std::string> (&columns)[3]) {
+  if ((PyTuple_Check(row) || PyList_Check(row)) && PySequence_Fast_GET_SIZE(row) >= 3) {
+    for (int i = 0; i < 3; ++i) columns[i].push_back(cellText(PySequence_Fast_GET_ITEM(row, i)));
+    return;
+  }
+  if (PyMapping_Check(row) && !PyUnicode_Check(row) && !PySequence_Check(row)) {
+    for (int i = 0; i < 3; ++i) {
+      py::object cell =
+          py::reinterpret_steal<py::object>(PyMapping_GetItemString(row, kFieldNames[i]));
+      if (!cell) throw py::error_already_set();
+      columns[i].push_back(cellText(cell.ptr()));
+    }
+    return;
+  }
+  PyErr_Format(PyExc_TypeError,
+               "a row is a (zip, city, state) tuple or a mapping with those keys, not %.100s",
+               Py_TYPE(row)->tp_name);
+  throw py::error_already_set();
+}
+
+}  // namespace
+
+py::list Index::checkRows(const py::list& rows) {
+  std::vector<std::string> columns[3];
+  for (auto& column : columns) column.reserve(rows.size());
+  // Items are read one by one: the list may be changed by the caller's code
+  // that cellText runs (str() of an object), so no pointer into it is kept.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    py::object row = rows[i];
+    appendRow(row.ptr(), columns);
+  }
+  return checkTexts(columns[0], columns[1], columns[2]);
+}
+
+py::list Index::checkColumns(const py::sequence& zips, const py::sequence& cities,
+                             const py::sequence& states) {
+  const std::vector<std::string> zipTexts = textsOf(zips);
+  const std::vector<std::string> cityTexts = textsOf(cities);
+  const std::vector<std::string> stateTexts = textsOf(states);
+  if (cityTexts.size() != zipTexts.size() || stateTexts.size() != zipTexts.size())
+    raiseValueError("the zip, city and state columns differ in length");
+  return checkTexts(zipTexts, cityTexts, stateTexts);
+}
+
+py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
+                           const std::vector<std::string>& cityTexts,
+                           const std::vector<std::string>& stateTexts) {
+  std::vector<qvxcheck::CheckResult> results(zipTexts.size());
+  withoutGil([&](qvxcheck::AddressChecker& checker) {
+    for (std::size_t i = 0; i < results.size(); ++i)
+      results[i] = checker.check(zipTexts[i], cityTexts[i], stateTexts[i]);
+  });
+  py::list records(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) records[i] = makeCheckResult(results[i]);
+  return records;
+}
+
+py::list Index::suggestCities(const std::string& city, const std::string& state) {
+  std::vector<std::string> places;
+  withoutGil(
+      [&](qvxcheck::AddressChecker& checker) { places = checker.suggestCities(city, state); });
+  py::list list(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) list[i] = py::str(places[i]);
+  return list;
+}
+
+}  // namespace qvxpy

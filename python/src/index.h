@@ -1,0 +1,103 @@
+// index.h: qvxconv.Index, one open index file behind a lock.
+//
+// Threads: an Index may be shared by Python threads. The library's converter
+// is used by one thread at a time, and it hands out texts and cursors that
+// its next call overwrites, so every call holds the index's lock while it
+// works and copies out what it returns. A single lookup keeps the GIL as well
+// (releasing it would cost more than the lookup); a batch of checks releases
+// the GIL and keeps the lock. A thread that finds the lock taken waits
+// without the GIL, so it never stalls the thread that holds the lock.
+// Threads that should check in parallel open one Index each: opening costs
+// tens of microseconds.
+#ifndef QVXCONV_PYTHON_INDEX_H
+#define QVXCONV_PYTHON_INDEX_H
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "address_checker.h"
+#include "qvxconv.h"
+
+namespace qvxpy {
+
+namespace py = pybind11;
+
+class Index {
+ public:
+  // Opens the index file at path; raises the package's errors.
+  explicit Index(std::string path);
+  Index(const Index&) = delete;
+  Index& operator=(const Index&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool closed();
+  // Closes the file; later calls raise ValueError. Closing twice is allowed.
+  void close();
+
+  py::object dataDate();
+  py::object lookup(const py::str& zip);
+  py::list zips(const std::string& city, const std::string& state);
+  py::list zipsOfState(const std::string& state);
+  py::list cities(const std::string& state);
+  py::list statesOf(const std::string& city);
+  py::list states();
+  py::object stateName(const std::string& code);
+  py::object stateCode(const std::string& name);
+
+  // The verdicts on a batch of rows, as a list of qvxconv.CheckResult. Each
+  // row is a (zip, city, state) tuple or list or a mapping with those keys;
+  // a text is a str, None and NaN read as "", an integral float as its
+  // integer, anything else as its str(). The texts are copied first; the
+  // checks then run without the GIL. Defined in check_batch.cc.
+  py::list checkRows(const py::list& rows);
+  // The same for three columns of equal length.
+  py::list checkColumns(const py::sequence& zips, const py::sequence& cities,
+                        const py::sequence& states);
+  // The places a city name most likely meant, nearest first.
+  py::list suggestCities(const std::string& city, const std::string& state);
+
+ private:
+  // Runs work(checker) under the lock, without the GIL. work must not touch
+  // Python objects. Raises ValueError when the index is closed.
+  template <typename Work>
+  void withoutGil(Work&& work);
+  // The open converter; raises ValueError when the index is closed.
+  // REQUIRES: the lock is held.
+  qvx::Converter& converter();
+  py::list listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject);
+
+  py::list checkTexts(const std::vector<std::string>& zipTexts,
+                      const std::vector<std::string>& cityTexts,
+                      const std::vector<std::string>& stateTexts);
+  [[noreturn]] static void raiseClosed();
+  // The checker of the open converter, made at its first use.
+  // REQUIRES: the lock is held and the index is open.
+  qvxcheck::AddressChecker& checker();
+
+  std::string path_;
+  std::mutex mutex_;
+  // Both null once closed; guarded by mutex_. The checker borrows the
+  // converter, so it is declared after it and destroyed first.
+  std::unique_ptr<qvx::Converter> converter_;
+  std::unique_ptr<qvxcheck::AddressChecker> checker_;
+};
+
+template <typename Work>
+void Index::withoutGil(Work&& work) {
+  bool open = false;
+  {
+    py::gil_scoped_release noGil;
+    std::lock_guard<std::mutex> held(mutex_);
+    open = converter_ != nullptr;
+    if (open) work(checker());
+  }
+  if (!open) raiseClosed();
+}
+
+}  // namespace qvxpy
+
+#endif  // QVXCONV_PYTHON_INDEX_H

@@ -1,0 +1,134 @@
+// module.cc: the extension module qvxconv._core. It only declares what Python
+// sees; the work is in index.cc and build_source.cc. The package's
+// __init__.py presents these names with the rest of the API.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "build_source.h"
+#include "index.h"
+#include "python_types.h"
+
+namespace py = pybind11;
+using qvxpy::Index;
+
+namespace {
+
+void buildFromRows(
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>>& rows,
+    const std::string& path, std::tuple<int, int, int> date, const py::object& progress) {
+  std::vector<qvxpy::BuildRow> records;
+  records.reserve(rows.size());
+  for (const auto& [zip, city, state, zipState] : rows)
+    records.push_back({zip, city, state, zipState});
+  qvxpy::buildIndex(records, path, date, progress);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  // The docstrings carry signatures written for Python readers.
+  py::options options;
+  options.disable_function_signatures();
+
+  m.doc() = "The compiled part of qvxconv; use the names of the qvxconv package.";
+  qvxpy::loadPythonTypes();
+
+  py::class_<Index>(m, "Index", R"(An open ZIP code index file.
+
+Open one with qvxconv.open(). An Index is a context manager that closes the
+file on exit; after close() every query raises ValueError.
+
+Lists come sorted, and empty when nothing is found. City and state texts match
+without regard to letter case; a state is given by its two-letter code or its
+name. A malformed text raises InvalidArgumentError, a ValueError, with the
+library's result code.
+
+An Index may be shared by threads: calls on it take turns under a lock.
+Threads that should check rows in parallel open one Index each.)")
+      .def(py::init<std::string>(), py::arg("path"), R"(Index(path: str)
+
+Opens the index file at path. Prefer qvxconv.open(), which also accepts path
+objects and finds the bundled index.)")
+      .def_property_readonly("path", &Index::path, "The path of the index file.")
+      .def_property_readonly("closed", &Index::closed, "True once the index is closed.")
+      .def_property_readonly("data_date", &Index::dataDate,
+                             "The date of the data stored in the index, a datetime.date.")
+      .def("close", &Index::close, R"(close() -> None
+
+Closes the index file. Closing again does nothing.)")
+      .def(
+          "__enter__", [](py::object self) { return self; }, "Returns the index itself.")
+      .def(
+          "__exit__", [](Index& self, const py::args&) { self.close(); }, "Closes the index.")
+      .def("__repr__",
+           [](Index& self) {
+             return "<qvxconv.Index " + py::repr(py::str(self.path())).cast<std::string>() +
+                    (self.closed() ? " closed>" : ">");
+           })
+      .def("lookup", &Index::lookup, py::arg("zip"), R"(lookup(zip: str) -> Place | None
+
+The place of a ZIP code: Place(zip, city, state) with the five-digit ZIP
+code, or None when the index does not hold it. The text may be five digits,
+fewer ("501" is 00501), ZIP+4 ("90210-1234", "90210 1234") or nine digits.
+
+    >>> idx.lookup("90210")
+    Place(zip='90210', city='BEVERLY HILLS', state='CA'))")
+      .def("zips", &Index::zips, py::arg("city"), py::arg("state"),
+           R"(zips(city: str, state: str) -> list[str]
+
+The ZIP codes of a city in a state.
+
+    >>> idx.zips("Beverly Hills", "CA")
+    ['90209', '90210', '90211', '90212', '90213'])")
+      .def("zips_of_state", &Index::zipsOfState, py::arg("state"),
+           R"(zips_of_state(state: str) -> list[str]
+
+The ZIP codes of a state.)")
+      .def("cities", &Index::cities, py::arg("state"), R"(cities(state: str) -> list[str]
+
+The cities of a state.)")
+      .def("states_of", &Index::statesOf, py::arg("city"), R"(states_of(city: str) -> list[str]
+
+The codes of the states that have a city of this name.)")
+      .def("states", &Index::states, R"(states() -> list[str]
+
+Every state code in the index.)")
+      .def("state_name", &Index::stateName, py::arg("code"),
+           R"(state_name(code: str) -> str | None
+
+The name of a two-letter state code, in capitals, or None when the code is
+not a state's. Raises ValueError when code is not two letters.
+
+    >>> idx.state_name("ny")
+    'NEW YORK')")
+      .def("state_code", &Index::stateCode, py::arg("name"),
+           R"(state_code(name: str) -> str | None
+
+The two-letter code of a state name, or None when no state has that name.
+Raises ValueError for an empty name.
+
+    >>> idx.state_code("new york")
+    'NY')")
+      .def("suggest_cities", &Index::suggestCities, py::arg("city"), py::arg("state") = "",
+           R"(suggest_cities(city: str, state: str = "") -> list[str]
+
+The places a city name most likely meant, as "CITY, ST", nearest first; empty
+when none is near. state may be empty (any state), a code or a state name.
+
+    >>> idx.suggest_cities("St. Louis", "MO")
+    ['SAINT LOUIS, MO'])")
+      .def("_check_rows", &Index::checkRows, py::arg("rows"),
+           "_check_rows(rows: list) -> list[CheckResult]\n\nOne batch of Index.check().")
+      .def("_check_columns", &Index::checkColumns, py::arg("zips"), py::arg("cities"),
+           py::arg("states"),
+           "_check_columns(zips, cities, states) -> list[CheckResult]\n\n"
+           "The verdicts on rows given as three columns; see qvxconv.check_frame().");
+
+  m.def(
+      "_build", &buildFromRows, py::arg("rows"), py::arg("path"), py::arg("date"),
+      py::arg("progress"),
+      R"(_build(rows: list[tuple[str, str, str, str]], path: str, date: tuple[int, int, int], progress) -> None
+
+Builds an index from checked rows (zip, city, state, zip_state); use
+qvxconv.build().)");
+}

@@ -1,0 +1,48 @@
+// python_types.h: the Python classes that the extension hands out or raises,
+// defined in the package's Python files (qvxconv/_records.py,
+// qvxconv/errors.py) and looked up once when the extension is imported.
+#ifndef QVXCONV_PYTHON_PYTHON_TYPES_H
+#define QVXCONV_PYTHON_PYTHON_TYPES_H
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "address_checker.h"
+
+namespace qvxpy {
+
+namespace py = pybind11;
+
+// Imports the package's record and error modules and keeps their classes for
+// the life of the process. Called once, from the module's initialisation.
+void loadPythonTypes();
+
+// A new qvxconv.Place(zip, city, state) holding zip and copies of the two
+// texts. REQUIRES: the GIL is held; the texts are NUL-terminated.
+py::object makePlace(py::object zip, const char* city, const char* state);
+
+// A new qvxconv.CheckResult(status, reason, city_expected, state_expected,
+// suggestion) of a checker's verdict. REQUIRES: the GIL is held.
+py::object makeCheckResult(const qvxcheck::CheckResult& result);
+
+// The class qvxconv.Place.
+py::handle placeType();
+
+// Raises the package's exception for a library result code (never ResultOk):
+// InvalidArgumentError (a ValueError) for malformed texts, IndexFileError (an
+// OSError) when a file cannot be read, IndexFormatError for a damaged index,
+// QvxError otherwise. subject names what failed (a path, a text), may be empty.
+[[noreturn]] void raiseResult(std::int32_t code, std::string_view subject);
+
+// Raises BuildError, or IndexWriteError (an OSError) when the index file
+// cannot be written, for a CreateIndex result other than CreateOk.
+[[noreturn]] void raiseCreateResult(std::int32_t code, std::string_view subject);
+
+// Raises ValueError with message.
+[[noreturn]] void raiseValueError(const char* message);
+
+}  // namespace qvxpy
+
+#endif  // QVXCONV_PYTHON_PYTHON_TYPES_H

@@ -1,0 +1,157 @@
+"""Address checks: Index.check, check_frame, and the Dask run on a cluster."""
+
+from __future__ import annotations
+
+import threading
+
+import pytest
+
+import qvxconv
+from qvxconv import CheckResult
+
+# Rows of the address checker's own tests, with the verdict, the start of
+# the reason, the corrected city and state, and the suggestion.
+ROWS = [
+    ("63101", "Saint Louis", "MO", "ok", "", "", "", ""),
+    ("63101", "  saint   LOUIS ", " mo", "ok", "", "", "", ""),
+    ("63101-1234", "SAINT LOUIS", "MO", "ok", "", "", "", ""),
+    ("01101", "springfield", "ma", "ok", "", "", "", ""),
+    ("63101", "St. Louis", "MO", "fixable", "city written differently", "SAINT LOUIS", "MO", ""),
+    ("76101", "Ft Worth", "TX", "fixable", "city written differently", "FORT WORTH", "TX", ""),
+    ("83814", "Coeur d'Alene", "ID", "fixable", "city written differently", "COEUR D ALENE",
+     "ID", ""),
+    ("90210", "Bevrly Hils", "CA", "fixable", "city misspelled", "BEVERLY HILLS", "CA", ""),
+    ("90210", "Bev Hills", "CA", "invalid", "city not in the state", "", "", ""),
+    ("63101", "St Louis", "missouri", "fixable", "city written differently; state given by name",
+     "SAINT LOUIS", "MO", ""),
+    ("90210", "Beverly Hills", "NV", "fixable", "state does not match the ZIP code",
+     "BEVERLY HILLS", "CA", ""),
+    ("62701", "Springfield", "MO", "invalid", "ZIP code belongs to another place: SPRINGFIELD, IL",
+     "", "", ""),
+    ("63101", "Chicago", "MO", "invalid",
+     "city not in the state: the ZIP code belongs to SAINT LOUIS, MO", "", "", ""),
+    ("99999", "Nowhere", "CA", "invalid", "ZIP code unknown", "", "", ""),
+    ("63l01", "Saint Louis", "MO", "invalid", "ZIP code malformed", "", "", ""),
+    ("", "Saint Louis", "MO", "invalid", "ZIP code malformed", "", "", ""),
+    ("63101", "Saint Louis", "Atlantis", "invalid", "state unknown: ATLANTIS", "", "",
+     "SAINT LOUIS, MO"),
+    ("63101", "Saint Louis", " ", "invalid", "state missing", "", "", "SAINT LOUIS, MO"),
+    ("63101", "", "MO", "invalid", "city missing", "", "", "SAINT LOUIS, MO"),
+]
+
+
+def _agrees(result: CheckResult, expected: tuple) -> bool:
+    status, reason, city, state, suggestion = expected
+    return (result.status == status and result.reason.startswith(reason)
+            and (result.city_expected, result.state_expected, result.suggestion)
+            == (city, state, suggestion))
+
+
+@pytest.mark.parametrize("row", ROWS, ids=[f"{r[0]}|{r[1]}|{r[2]}" for r in ROWS])
+def test_verdicts_of_rows(idx, row):
+    (result,) = idx.check([row[:3]])
+    assert isinstance(result, CheckResult)
+    assert _agrees(result, row[3:]), result
+
+
+def test_rows_of_every_shape_in_small_batches(idx):
+    shapes = [row[:3] if n % 3 == 0 else list(row[:3]) if n % 3 == 1
+              else dict(zip(("zip", "city", "state"), row[:3])) for n, row in enumerate(ROWS)]
+    results = idx.check(iter(shapes), batch_size=4)
+    assert iter(results) is results  # a generator: rows are taken as they come
+    results = list(results)
+    assert len(results) == len(ROWS)
+    assert all(_agrees(result, row[3:]) for result, row in zip(results, ROWS))
+
+
+def test_missing_and_numeric_cells(idx):
+    results = list(idx.check([(None, "Saint Louis", "MO"), (63101, "Saint Louis", float("nan")),
+                              (501.0, "Holtsville", "NY")]))
+    assert [r.reason for r in results[:2]] == ["ZIP code malformed", "state missing"]
+    assert results[2].status == "ok"
+
+
+@pytest.mark.parametrize("rows, error", [([("63101", "Saint Louis")], TypeError),
+                                         (["63101,Saint Louis,MO"], TypeError),
+                                         ([{"zip": "63101", "city": "X"}], KeyError)])
+def test_malformed_rows(idx, rows, error):
+    with pytest.raises(error):
+        list(idx.check(rows))
+
+
+def test_check_releases_the_gil_and_agrees_across_threads():
+    rows = [row[:3] for row in ROWS] * 200
+    with qvxconv.open() as index:
+        expected = list(index.check(rows))
+    results = {}
+
+    def work(number):
+        with qvxconv.open() as own:
+            results[number] = list(own.check(rows, batch_size=512))
+
+    threads = [threading.Thread(target=work, args=(n,)) for n in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert all(results[n] == expected for n in range(4))
+
+
+def test_suggest_cities(idx):
+    assert idx.suggest_cities("St. Louis", "MO") == ["SAINT LOUIS, MO"]
+    assert idx.suggest_cities("Xyzzy") == []
+
+
+pandas = pytest.importorskip("pandas")
+
+
+def _frame():
+    return pandas.DataFrame([row[:3] for row in ROWS], columns=["zip", "city", "state"])
+
+
+def test_check_frame_adds_the_verdict_columns():
+    frame = _frame()
+    checked = qvxconv.check_frame(frame)
+    assert list(checked.columns) == ["zip", "city", "state", "status", "reason",
+                                     "city_expected", "state_expected", "suggestion"]
+    assert list(frame.columns) == ["zip", "city", "state"]  # the caller's frame is kept
+    for (_, result), row in zip(checked.iterrows(), ROWS):
+        assert _agrees(CheckResult(*result[3:]), row[3:])
+
+
+def test_check_frame_with_other_column_names_and_an_open_index(idx):
+    frame = _frame().rename(columns={"zip": "ZIP", "city": "Town"})
+    checked = qvxconv.check_frame(frame, idx, zip="ZIP", city="Town")
+    assert checked["status"].tolist() == [row[3] for row in ROWS]
+    with pytest.raises(KeyError):
+        qvxconv.check_frame(frame)
+
+
+def test_dask_on_a_local_cluster_agrees_with_one_process(tmp_path):
+    dd = pytest.importorskip("dask.dataframe")
+    distributed = pytest.importorskip("dask.distributed")
+    import qvxconv.dask
+
+    rows = [row[:3] for row in ROWS] * 40
+    for part in range(4):
+        pandas.DataFrame(rows[part::4], columns=["zip", "city", "state"]).to_csv(
+            tmp_path / f"part-{part}.csv", index=False)
+    expected = qvxconv.check_frame(
+        pandas.concat([pandas.read_csv(tmp_path / f"part-{part}.csv", dtype=str,
+                                       keep_default_na=False) for part in range(4)],
+                      ignore_index=True))
+
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, local_directory=tmp_path / "dask",
+                                  silence_logs=50) as cluster, \
+            distributed.Client(cluster) as client:
+        frame = dd.read_csv(str(tmp_path / "part-*.csv"), dtype=str, keep_default_na=False,
+                            blocksize=None)
+        assert frame.npartitions == 4
+        checked = qvxconv.dask.check(frame).compute().reset_index(drop=True)
+        opened = client.run(qvxconv.dask.opened_indexes)
+
+    pandas.testing.assert_frame_equal(checked, expected)
+    # Each worker opened the index once, whatever the number of partitions it checked.
+    assert len(opened) == 2 and all(count <= 1 for count in opened.values())
+    assert sum(opened.values()) >= 1
