@@ -4,8 +4,10 @@
 // WordBuffer).
 //
 // Sharing rules of open:
-// - Read mode opens an existing file read-only and takes no lock, so it works
-//   while a writer holds the file and sees the bytes already written.
+// - Read mode opens an existing regular file read-only and takes no lock, so
+//   it works while a writer holds the file and sees the bytes already
+//   written. The open never waits: anything but a regular file (a FIFO, a
+//   device, a directory) is refused with a FileError.
 // - Write mode creates the file or empties it, and holds an exclusive advisory
 //   lock (flock) on it while open: a second write-mode open of the same file,
 //   from this process or another, fails with FileError. The file is emptied
