@@ -56,6 +56,19 @@ void reportCounts(const std::string& input, const ValidatedInput& checked) {
   std::fputc('\n', stderr);
 }
 
+// The library's reason for refusing the data, with the line of the record it
+// refused (the one delivered last) when it names a record.
+void reportRefusal(const std::string& input, const ProgressDisplay& display,
+                   const RecordSource& source) {
+  const std::string& refusal = display.refusal();
+  if (refusal.empty()) return;
+  const InputRecord* record = source.lastDelivered();
+  if (record != nullptr && refusal.rfind("record ", 0) == 0)
+    std::fprintf(stderr, "%s:%d: %s\n", input.c_str(), record->line, refusal.c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", input.c_str(), refusal.c_str());
+}
+
 int interrupted(const InterruptFlag& flag, const std::string& output) {
   std::fprintf(stderr, "qvx: interrupted; %s is unchanged\n", output.c_str());
   return flag.signalNumber() != 0 ? flag.exitStatus() : 128 + SIGINT;
@@ -122,6 +135,7 @@ int runBuild(const BuildOptions& options) {
     case qvx::CreateCancelled:
       return interrupted(interrupt, options.output);
     default:
+      reportRefusal(options.input, display, source);
       std::fprintf(stderr, "qvx: cannot build %s: %s (result %d)\n", options.output.c_str(),
                    qvx::DescribeCreateResult(result), static_cast<int>(result));
       return result == qvx::CreateFileError ? kExitUsage : kExitRejected;

@@ -1,6 +1,7 @@
 #include "progress_display.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace qvxtool {
 namespace {
@@ -18,6 +19,11 @@ int percentOf(float fraction) {
 int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
   if (info == nullptr) return 0;
   const char* text = info->text != nullptr ? info->text : "";
+  const std::string_view prefix = qvx::kRefusedPrefix;
+  if (std::string_view(text).substr(0, prefix.size()) == prefix) {
+    refusal_ = text + prefix.size();
+    return 0;
+  }
   const int percent = percentOf(info->fraction);
   const bool newText = text_ != text;
   if (!newText && percent == percent_) return 0;

@@ -13,6 +13,8 @@ namespace qvxtool {
 // On a terminal: one line redrawn in place with the current message, a bar and
 // the percentage, redrawn only when one of them changes. Otherwise (a log, a
 // pipe): one plain line per message, when it first appears.
+// A report whose text begins with qvx::kRefusedPrefix (why the build fails)
+// is not shown: it is kept for refusal().
 // `out` is borrowed and must outlive the display.
 class ProgressDisplay final : public qvx::ProgressSink {
  public:
@@ -25,6 +27,10 @@ class ProgressDisplay final : public qvx::ProgressSink {
   // Ends the bar's line, so that later output starts on a fresh one.
   void finish();
 
+  // The text of the library's last refusal report, without its prefix;
+  // empty when none came.
+  const std::string& refusal() const { return refusal_; }
+
  private:
   void drawBar();
 
@@ -32,6 +38,7 @@ class ProgressDisplay final : public qvx::ProgressSink {
   bool terminal_;
   std::string text_;  // the message shown last
   int percent_ = -1;  // the percentage shown last; -1 before the first report
+  std::string refusal_;
 };
 
 }  // namespace qvxtool

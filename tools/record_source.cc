@@ -14,6 +14,7 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
                            const char** zip5) {
   if (nextLoad_ >= records_.size()) return 0;
   const InputRecord& record = records_[nextLoad_++];
+  last_ = &record;
   *zipState = record.zipState.c_str();
   *cityState = record.state.c_str();
   *city = record.city.c_str();
@@ -24,6 +25,7 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
 int RecordSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
   if (nextScan_ >= records_.size()) return 0;
   const InputRecord& record = records_[nextScan_++];
+  last_ = &record;
   *cityState = record.state.c_str();
   *city = record.city.c_str();
   *zip5 = record.zip.c_str();
