@@ -1,8 +1,5 @@
 #include "builder/index_run.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +19,7 @@
 #include "codec/codec_trainer.h"
 #include "codec/name_codec.h"
 #include "storage/index_header.h"
+#include "storage/output_target.h"
 #include "storage/table_layout.h"
 
 namespace qvx::internal {
@@ -30,40 +28,36 @@ namespace {
 constexpr const char* kScanning = "Scanning data";
 constexpr const char* kLoading = "Loading data";
 
-// A name in the target's directory that no other run of this process or of
-// another process uses at the same time.
-std::string temporaryPathFor(const char* path) {
-  static std::atomic<std::uint32_t> counter{0};
-  return std::string(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1));
-}
-
-// The streams and the temporary file of a run. Whatever way the run ends,
-// open streams are closed without further writes and, unless the file was
-// moved onto its path, the temporary file is removed.
+// The streams and the new file of a run. Whatever way the run ends, open
+// streams are closed without further writes and, unless the file was moved
+// onto its target, the new file is gone: a file without a name goes with its
+// writer, a named one is removed.
 class RunFiles {
  public:
-  RunFiles(StreamOpener& opener, const char* path)
-      : opener_(opener), temporaryPath_(temporaryPathFor(path)) {}
+  RunFiles(StreamOpener& opener, const char* path) : opener_(opener), path_(path) {}
   RunFiles(const RunFiles&) = delete;
   RunFiles& operator=(const RunFiles&) = delete;
   ~RunFiles() {
     if (reader) reader->abort();
     if (writer) writer->abort();
-    if (created_ && !committed_) opener_.remove(temporaryPath_.c_str());
+    if (file_.named && !committed_) opener_.remove(file_.path.c_str());
   }
 
+  // Refuses an output that exists and is not a regular file (after symbolic
+  // links), and clears what killed builds left beside it.
   void openWriter() {
-    created_ = true;  // a failed open may still have created the file
-    writer = opener_.openForWriting(temporaryPath_.c_str());
+    file_.target = resolveOutputTarget(path_);
+    removeStaleTemporaries(file_.target);
+    writer = opener_.openTemporary(file_);
   }
-  void openReader() { reader = opener_.openForReading(temporaryPath_.c_str()); }
-  // Closes the writer and moves the finished file onto path.
-  void commit(const char* path) {
+  void openReader() { reader = opener_.openForReading(file_.path.c_str()); }
+  // Closes the writer and moves the finished file onto the target.
+  void commit() {
     writer->flush();
+    opener_.nameTemporary(file_);
     std::unique_ptr<Stream> finished = std::move(writer);
     finished->close();
-    opener_.replace(temporaryPath_.c_str(), path);
+    opener_.replace(file_.path.c_str(), file_.target.c_str());
     committed_ = true;
   }
 
@@ -72,8 +66,8 @@ class RunFiles {
 
  private:
   StreamOpener& opener_;
-  const std::string temporaryPath_;
-  bool created_ = false;
+  const char* path_;
+  TemporaryFile file_;
   bool committed_ = false;
 };
 
@@ -269,7 +263,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   writer.seekAbsolute(0);
   header.setDataDate(date);
   header.writeTo(writer);
-  files.commit(path);
+  files.commit();
   return CreateOk;
 }
 

@@ -79,6 +79,18 @@ void FileStream::open(const char* path) {
   position_ = 0;
 }
 
+void FileStream::openUnnamed(const char* directory) {
+  abort();
+  if (directory == nullptr || readMode()) throw FileError(FileCause::Generic, EINVAL);
+  const int fd = openRetrying(directory, O_TMPFILE | O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw FileError(fileCauseOf(error), error);
+  }
+  fd_ = fd;
+  position_ = 0;
+}
+
 void FileStream::flush() {
   if (fd_ < 0 || readMode()) return;
   if (::fdatasync(fd_) != 0) raiseFileError(errno);

@@ -2,6 +2,9 @@
 // real file system: result codes, progress, cancellation, refused sources,
 // failing file operations, and what each leaves on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -403,6 +406,99 @@ TEST(IndexRun, BytesBeyondAsciiAreStoredAsTheyAre) {
   for (const auto& city : file.tables.cities) cities.push_back(file.expand(city.key));
   std::sort(cities.begin(), cities.end());
   EXPECT_EQ(cities, (std::vector<std::string>{"M\xfcNCHEN/BY", "S\xC3\xA3O PAULO/SP"}));
+}
+
+// While a build runs its file has no name, so a build killed at any moment
+// leaves nothing beside its output.
+TEST(IndexRun, TheFileBeingWrittenHasNoName) {
+  TempDir dir;
+  const std::string path = dir.file("x.qvx");
+  testing::writeBytes(path, kOldContents);
+  class Watcher : public ProgressSink {
+   public:
+    explicit Watcher(const TempDir& dir) : dir_(dir) {}
+    int Report(const ProgressInfo*, std::int32_t) override {
+      if (dir_.entries() != std::vector<std::string>{"x.qvx"}) ++strays;
+      ++reports;
+      return 0;
+    }
+    const TempDir& dir_;
+    int strays = 0, reports = 0;
+  } watcher(dir);
+  TestSource source(fiveRows());
+  ASSERT_EQ(create(source, path, nullptr, &watcher), CreateOk);
+  EXPECT_GT(watcher.reports, 10);
+  EXPECT_EQ(watcher.strays, 0);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.qvx"});
+  EXPECT_NE(testing::readBytes(path), kOldContents);
+}
+
+// A build writes through a symbolic link to its target (the link stays),
+// and refuses an output that exists and is not a regular file, leaving it
+// as it was.
+TEST(IndexRun, OutputsThatAreLinksOrNotRegularFiles) {
+  {
+    TempDir dir;
+    testing::writeBytes(dir.file("real.qvx"), kOldContents);
+    ASSERT_EQ(::symlink("real.qvx", dir.file("link.qvx").c_str()), 0);
+    ASSERT_EQ(::symlink("link.qvx", dir.file("chain.qvx").c_str()), 0);
+    ASSERT_EQ(::symlink("later.qvx", dir.file("dangling.qvx").c_str()), 0);
+    for (const char* name : {"chain.qvx", "dangling.qvx"}) {
+      TestSource source(fiveRows());
+      ASSERT_EQ(create(source, dir.file(name)), CreateOk) << name;
+    }
+    struct stat status {};
+    for (const char* name : {"link.qvx", "chain.qvx", "dangling.qvx"}) {
+      ASSERT_EQ(::lstat(dir.file(name).c_str(), &status), 0);
+      EXPECT_TRUE(S_ISLNK(status.st_mode)) << name;
+    }
+    EXPECT_EQ(ReadBack(dir.file("real.qvx")).status, HeaderValid);
+    EXPECT_EQ(ReadBack(dir.file("later.qvx")).status, HeaderValid);
+    EXPECT_EQ(dir.entries().size(), 5u);
+  }
+  {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("fifo", dir.file("link-to-fifo").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+    for (const char* name : {"fifo", "folder", "link-to-fifo", "loop"}) {
+      TestSource source(fiveRows());
+      EXPECT_EQ(create(source, dir.file(name)), CreateFileError) << name;
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(::lstat(dir.file("folder").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    ASSERT_EQ(::lstat(dir.file("link-to-fifo").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    std::vector<std::string> entries = dir.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"fifo", "folder", "link-to-fifo", "loop"}));
+  }
+}
+
+// Named files that builds of ended processes left beside the output go
+// with the next build; those of a running process stay.
+TEST(IndexRun, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = "x.qvx.tmp-" + std::to_string(child) + "-0";
+  const std::string running = "x.qvx.tmp-" + std::to_string(::getppid()) + "-3";
+  for (const std::string& name : {ended, running, std::string("x.qvx.tmp-notes"),
+                                  std::string("y.qvx.tmp-") + std::to_string(child) + "-0"}) {
+    testing::writeBytes(dir.file(name), kOldContents);
+  }
+  TestSource source(fiveRows());
+  ASSERT_EQ(create(source, dir.file("x.qvx")), CreateOk);
+  std::vector<std::string> entries = dir.entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"x.qvx", running, "x.qvx.tmp-notes",
+                                               "y.qvx.tmp-" + std::to_string(child) + "-0"}));
 }
 
 TEST(IndexRun, NullArgumentsAreRefused) {
