@@ -236,6 +236,12 @@ class IndexCreator {
   // Reads source twice and writes the index file at path. cancel and progress
   // may be null. Returns a CreateResult. The file at path is replaced only
   // when the result is CreateOk; otherwise what was there stays untouched.
+  // A symbolic link at path stays: the file it points to is replaced. A path
+  // that exists and is not a regular file (a directory, a FIFO, a device)
+  // gives CreateFileError. The new file is written without a name beside its
+  // target where the file system allows, so a build that is killed leaves
+  // nothing; elsewhere it is named PATH.tmp-PID-N, and the next build on the
+  // same path removes those of processes that no longer run.
   virtual std::int32_t CreateIndex(DataSource* source, const DataDate* date, const char* path,
                                    CancelFlag* cancel, ProgressSink* progress) = 0;
 };
