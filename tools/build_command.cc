@@ -13,6 +13,7 @@
 #include "csv_reader.h"
 #include "data_date.h"
 #include "exit_status.h"
+#include "file_kind.h"
 #include "interrupt_flag.h"
 #include "progress_display.h"
 #include "qvxconv.h"
@@ -134,11 +135,15 @@ int runBuild(const BuildOptions& options) {
       return kExitOk;
     case qvx::CreateCancelled:
       return interrupted(interrupt, options.output);
-    default:
+    default: {
       reportRefusal(options.input, display, source);
-      std::fprintf(stderr, "qvx: cannot build %s: %s (result %d)\n", options.output.c_str(),
+      std::string kind;
+      if (result == qvx::CreateFileError) kind = describeIrregularFile(options.output);
+      std::fprintf(stderr, "qvx: cannot build %s%s: %s (result %d)\n", options.output.c_str(),
+                   kind.empty() ? "" : (" (" + kind + ")").c_str(),
                    qvx::DescribeCreateResult(result), static_cast<int>(result));
       return result == qvx::CreateFileError ? kExitUsage : kExitRejected;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // `qvx build`: the input formats it reads, the faults it reports with their
 // lines, the duplicate policies and its exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -243,6 +245,29 @@ TEST(Build, BadArgumentsAndUnreachableFilesExitWithTwo) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.csv"});
+}
+
+// An output that is not a regular file is named and left as it is; a
+// symbolic link is written through.
+TEST(Build, OutputsThatAreNotRegularFilesAreRefusedAndLinksFollowed) {
+  TempDir dir;
+  writeFile(dir / "in.csv", kSampleCsv);
+  ASSERT_EQ(mkfifo((dir / "fifo.qvx").c_str(), 0600), 0);
+  const ToolResult refused = runTool({"build", dir / "in.csv", dir / "fifo.qvx"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("cannot build " + dir / "fifo.qvx" +
+                             " (is a FIFO, not a regular file): the index file cannot be written"),
+            std::string::npos)
+      << refused.err;
+  struct stat status {};
+  ASSERT_EQ(lstat((dir / "fifo.qvx").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+  ASSERT_EQ(symlink("real.qvx", (dir / "link.qvx").c_str()), 0);
+  ASSERT_EQ(runTool({"build", dir / "in.csv", dir / "link.qvx"}).status, 0);
+  ASSERT_EQ(lstat((dir / "link.qvx").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(zipQuery(dir, "real.qvx", "10001").out, "NEW YORK, NY\n");
 }
 
 TEST(Build, StoresTheDateGivenOrToday) {
