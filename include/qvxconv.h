@@ -204,6 +204,18 @@ class Converter {
 
 // Implemented by the host: the records of an index build, delivered twice.
 // Texts are owned by the host and need only live until the next call.
+//
+// What a build accepts (anything else fails it with CreateFailed):
+// - zip5: exactly five ASCII digits, each ZIP code once;
+// - cityState and zipState: two ASCII letters in either case (stored
+//   upper-cased); a ZIP code's own state must be the state of some city;
+// - city: leading and trailing white space and inner runs of spaces are
+//   dropped; what is left must not be empty nor hold a control byte (0x00
+//   to 0x1F, 0x7F). Bytes from 0x80 on are stored as they are, whatever
+//   character set they belong to; matching folds the case of the ASCII
+//   letters a to z only. The city and its state must fit a coded key of 22
+//   bytes, a limit that depends on the code lengths the data gives;
+// - the DataDate: a real calendar day of the years 1 to 9999.
 class DataSource {
  public:
   virtual ~DataSource() = default;
@@ -231,6 +243,15 @@ struct ProgressInfo {
   float fraction;  // 0 to 1
 };
 
+// A build that refuses a record, the source or the date reports why before
+// it returns CreateFailed: one last ProgressInfo whose text begins with this
+// prefix, for example
+//   refused record 7 (ZIP code "90210", city "Beverly\x01Hills", state "CA"):
+//   the city holds a control byte (0x00 to 0x1F or 0x7F)
+// A record is numbered from 1 within its pass; the record refused is always
+// the one the last ScanNext or LoadNext delivered.
+inline constexpr char kRefusedPrefix[] = "refused ";
+
 // Implemented by the host: receives progress reports of a build.
 class ProgressSink {
  public:
@@ -245,6 +266,12 @@ class IndexCreator {
   // Reads source twice and writes the index file at path. cancel and progress
   // may be null. Returns a CreateResult. The file at path is replaced only
   // when the result is CreateOk; otherwise what was there stays untouched.
+  // A symbolic link at path stays: the file it points to is replaced. A path
+  // that exists and is not a regular file (a directory, a FIFO, a device)
+  // gives CreateFileError. The new file is written without a name beside its
+  // target where the file system allows, so a build that is killed leaves
+  // nothing; elsewhere it is named PATH.tmp-PID-N, and the next build on the
+  // same path removes those of processes that no longer run.
   virtual std::int32_t CreateIndex(DataSource* source, const DataDate* date, const char* path,
                                    CancelFlag* cancel, ProgressSink* progress) = 0;
 };

@@ -12,6 +12,7 @@
 #include "data_date.h"
 #include "exit_status.h"
 #include "fault_log.h"
+#include "file_kind.h"
 #include "input_pass.h"
 #include "interrupt_flag.h"
 #include "output_guard.h"
@@ -25,6 +26,20 @@ namespace {
 
 std::string rows(std::uint64_t count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
+// The library's reason for refusing the data, with the file and line of the
+// record it refused (the one delivered last) when it names a record.
+void reportRefusal(const std::vector<std::string>& inputs, const ProgressDisplay& display,
+                   const RecordSource& source) {
+  const std::string& refusal = display.refusal();
+  if (refusal.empty()) return;
+  const InputRecord* record = source.lastDelivered();
+  if (record != nullptr && refusal.rfind("record ", 0) == 0 && record->file < inputs.size())
+    std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", inputs[record->file].c_str(), record->line,
+                 refusal.c_str());
+  else
+    std::fprintf(stderr, "qvx: %s\n", refusal.c_str());
 }
 
 int interrupted(const InterruptFlag& flag, const std::string& output) {
@@ -189,10 +204,15 @@ int runBuild(const BuildOptions& options) {
       return kExitOk;
     case qvx::CreateCancelled:
       return interrupted(interrupt, options.output);
-    default:
-      std::fprintf(stderr, "qvx: cannot build %s: %s (result %d)\n", options.output.c_str(),
+    default: {
+      if (display) reportRefusal(options.inputs, *display, source);
+      std::string kind;
+      if (result == qvx::CreateFileError) kind = describeIrregularFile(options.output);
+      std::fprintf(stderr, "qvx: cannot build %s%s: %s (result %d)\n", options.output.c_str(),
+                   kind.empty() ? "" : (" (" + kind + ")").c_str(),
                    qvx::DescribeCreateResult(result), static_cast<int>(result));
       return result == qvx::CreateFileError ? kExitUsage : kExitRejected;
+    }
   }
 }
 

@@ -11,6 +11,11 @@ bool gInstalled = false;
 
 extern "C" void recordSignal(int number) { gSignal = number; }
 
+// SIGPIPE of a write after the first signal leaves the signal recorded first.
+extern "C" void recordPipe(int number) {
+  if (gSignal == 0) gSignal = number;
+}
+
 }  // namespace
 
 InterruptFlag::InterruptFlag() {
@@ -24,11 +29,18 @@ InterruptFlag::InterruptFlag() {
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &action, &previousInterrupt_);
   sigaction(SIGTERM, &action, &previousTerminate_);
+  sigaction(SIGHUP, &action, &previousHangUp_);
+  struct sigaction pipe = action;
+  pipe.sa_handler = recordPipe;
+  pipe.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &pipe, &previousPipe_);
 }
 
 InterruptFlag::~InterruptFlag() {
   sigaction(SIGINT, &previousInterrupt_, nullptr);
   sigaction(SIGTERM, &previousTerminate_, nullptr);
+  sigaction(SIGHUP, &previousHangUp_, nullptr);
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
   gInstalled = false;
 }
 

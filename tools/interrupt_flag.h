@@ -1,4 +1,5 @@
-// interrupt_flag.h: turns Ctrl-C (SIGINT) and SIGTERM into a build's CancelFlag.
+// interrupt_flag.h: turns Ctrl-C (SIGINT), SIGTERM, SIGHUP and SIGPIPE into a
+// build's CancelFlag.
 #ifndef QVX_TOOLS_INTERRUPT_FLAG_H
 #define QVX_TOOLS_INTERRUPT_FLAG_H
 
@@ -9,10 +10,13 @@
 
 namespace qvxtool {
 
-// While an InterruptFlag lives, SIGINT and SIGTERM only record that they came;
-// the build polls IsCancelled and stops cleanly. Each handler fires once: a
-// second Ctrl-C takes the default action and ends the process at once, for a
-// user who does not want to wait.
+// While an InterruptFlag lives, SIGINT, SIGTERM, SIGHUP (the terminal went
+// away) and SIGPIPE (the reader of standard output or error went away, as
+// with `qvx build ... 2>&1 | head`) only record that they came; the build
+// polls IsCancelled and stops cleanly. The first three fire once: a second
+// Ctrl-C takes the default action and ends the process at once, for a user
+// who does not want to wait. SIGPIPE stays caught, since every later write
+// to the closed pipe raises it again; such writes just fail.
 // REQUIRES: at most one InterruptFlag exists at a time.
 class InterruptFlag final : public qvx::CancelFlag {
  public:
@@ -31,6 +35,8 @@ class InterruptFlag final : public qvx::CancelFlag {
  private:
   struct sigaction previousInterrupt_ {};
   struct sigaction previousTerminate_ {};
+  struct sigaction previousHangUp_ {};
+  struct sigaction previousPipe_ {};
 };
 
 }  // namespace qvxtool

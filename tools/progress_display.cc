@@ -29,6 +29,11 @@ ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal) : out_(out), ter
 int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
   if (info == nullptr) return 0;
   const char* text = info->text != nullptr ? info->text : "";
+  const std::size_t prefix = std::strlen(qvx::kRefusedPrefix);
+  if (std::strncmp(text, qvx::kRefusedPrefix, prefix) == 0) {
+    refusal_ = text + prefix;
+    return 0;
+  }
   // The text is compared, not its address: a sink may be handed the same
   // buffer with new words in it. Off a terminal the fraction is not shown.
   const int percent = terminal_ ? percentOf(info->fraction) : 0;

@@ -16,6 +16,8 @@ namespace qvxtool {
 // plain line per message, when it first appears. The library reports many
 // times per record, so a report that changes nothing costs one compare of
 // the texts and nothing else.
+// A report whose text begins with qvx::kRefusedPrefix (why the build fails)
+// is not shown: it is kept for refusal().
 // `out` is borrowed and must outlive the display.
 class ProgressDisplay final : public qvx::ProgressSink {
  public:
@@ -30,6 +32,10 @@ class ProgressDisplay final : public qvx::ProgressSink {
   // Ends the bar's line, so that later output starts on a fresh one.
   void finish();
 
+  // The text of the library's last refusal report, without its prefix;
+  // empty when none came.
+  const std::string& refusal() const { return refusal_; }
+
  private:
   void drawBar();
 
@@ -38,6 +44,7 @@ class ProgressDisplay final : public qvx::ProgressSink {
   int width_ = 80;    // the terminal's columns
   std::string text_;  // the message shown last
   int percent_ = -1;  // the percentage shown last; -1 before the first report
+  std::string refusal_;
 };
 
 }  // namespace qvxtool

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "file_kind.h"
 #include "index_locator.h"
 
 namespace qvxtool {
@@ -56,8 +57,13 @@ bool openIndex(const QueryOptions& options, OpenIndex& index, Answer& failure) {
   if (result != qvx::ResultOk) {
     std::string what = "cannot open index " + location.path;
     // The result code says the file cannot be read; the system says why.
-    if (result == qvx::ResultFileError && ::access(location.path.c_str(), R_OK) != 0)
-      what += " (" + std::string(std::strerror(errno)) + ")";
+    if (result == qvx::ResultFileError) {
+      const std::string kind = describeIrregularFile(location.path);
+      if (!kind.empty())
+        what += " (" + kind + ")";
+      else if (::access(location.path.c_str(), R_OK) != 0)
+        what += " (" + std::string(std::strerror(errno)) + ")";
+    }
     failure = Answer::fromResult(result, what);
     return false;
   }

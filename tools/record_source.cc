@@ -16,6 +16,7 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
                            const char** zip5) {
   if (nextLoad_ >= records_.rows.size()) return 0;
   const InputRecord& record = records_.rows[nextLoad_++];
+  last_ = &record;
   *zipState = record.zipState;
   *cityState = record.state;
   *city = records_.city(record);
@@ -26,6 +27,7 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
 int RecordSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
   if (nextScan_ >= records_.rows.size()) return 0;
   const InputRecord& record = records_.rows[nextScan_++];
+  last_ = &record;
   *cityState = record.state;
   *city = records_.city(record);
   *zip5 = record.zip;

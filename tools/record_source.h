@@ -24,8 +24,13 @@ class RecordSource final : public qvx::DataSource {
                const char** zip5) override;
   int ScanNext(const char** cityState, const char** city, const char** zip5) override;
 
+  // The record that ScanNext or LoadNext delivered last (the one a refusal
+  // of the library names), or null before the first.
+  const InputRecord* lastDelivered() const { return last_; }
+
  private:
   const InputRecords& records_;
+  const InputRecord* last_ = nullptr;
   std::size_t nextScan_ = 0;  // the pass cursors are independent of each other
   std::size_t nextLoad_ = 0;
 };

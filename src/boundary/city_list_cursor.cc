@@ -1,5 +1,6 @@
 #include "boundary/city_list_cursor.h"
 
+#include "boundary/failure.h"
 #include "boundary/failure_mapper.h"
 #include "boundary/translate_failure.h"
 
@@ -11,6 +12,11 @@ std::uint32_t CityListCursor::Fill(const RangeView& view, std::uint32_t first,
   texts_ = &texts;
   source_ = &view;
   keys_ = &keys;
+  for (std::uint32_t p = 0; p < view.Count(); ++p) {
+    if (!texts.Expand(keys, first + p, view.At(p), text_, nullptr)) {
+      throw FormatError("stored city key cannot be expanded", "CityKeyTable");
+    }
+  }
   reset(view.Count());
   return view.Count();
 }
@@ -23,8 +29,8 @@ void CityListCursor::Clear() {
 const char* CityListCursor::ItemAt(std::uint32_t p) noexcept {
   text_[0] = '\0';
   if (source_ == nullptr || p >= source_->Count()) return text_;
-  // Next and Prev cannot report a failure: a codec that fails (memory
-  // exhausted while its decoder opens) gives the empty text too.
+  // Fill expanded every key, so the cache answers; Next and Prev cannot
+  // report a failure, so any failure all the same gives the empty text.
   const std::int32_t failed = translateFailures(
       [&] { return texts_->Expand(*keys_, first_ + p, source_->At(p), text_, nullptr) ? 0 : 1; },
       [](FailureKind) { return 1; });

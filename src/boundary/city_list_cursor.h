@@ -1,10 +1,11 @@
 // CityListCursor: the city names of a run of CityKeyTable.
 //
-// It copies nothing at fill time: it keeps the range reader's view and
-// expands one coded key per Next or Prev into its own buffer, the city name
-// without its state. The buffer holds the longest name a key can expand to,
-// so no name is cut. A key that cannot be expanded (only a damaged file holds
-// one) is handed out as an empty text.
+// Fill expands every coded key of the run once, through the table's text
+// cache, so that a key that cannot be expanded (only a damaged file holds
+// one) fails the query instead of reaching the host. It keeps the range
+// reader's view and copies one city name per Next or Prev out of the cache
+// into its own buffer, without its state. The buffer holds the longest name a
+// key can expand to, so no name is cut.
 #ifndef QVX_BOUNDARY_CITY_LIST_CURSOR_H
 #define QVX_BOUNDARY_CITY_LIST_CURSOR_H
 
@@ -25,6 +26,8 @@ class CityListCursor final : public ResultCursor {
   // of that table. view, keys and texts are borrowed: view must stay as it
   // is while the cursor is walked (the converter refills or clears the
   // cursor whenever the view's reader changes it). Returns the count.
+  // Raises FormatError when a key does not expand (the cursor is then left
+  // for the caller to clear) and MemoryError when the cache cannot grow.
   std::uint32_t Fill(const RangeView& view, std::uint32_t first, const StoredKeyExpander& keys,
                      KeyTextCache& texts);
   void Clear() override;

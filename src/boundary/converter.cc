@@ -103,7 +103,7 @@ std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
         if (!tables_.cityTable.FindZipRange(key, bucket, zips) || zips.count == 0) {
           return qvx::ResultZipsOfCityNotFound;
         }
-        zipCursor_.Fill(tables_.zipsByCity.Range(zips.first, zips.count), zipKeys_);
+        zipCursor_.Fill(tables_.zipsByCity.Range(zips.first, zips.count));
         *out = &zipCursor_;
         return qvx::ResultOk;
       },
@@ -121,7 +121,7 @@ std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** o
         if (!tables_.stateTable.FindZipRange(code, zips) || zips.count == 0) {
           return qvx::ResultZipsOfStateNotFound;
         }
-        zipCursor_.Fill(tables_.zipsByState.Range(zips.first, zips.count), zipKeys_);
+        zipCursor_.Fill(tables_.zipsByState.Range(zips.first, zips.count));
         *out = &zipCursor_;
         return qvx::ResultOk;
       },

@@ -1,17 +1,16 @@
 #include "boundary/zip_list_cursor.h"
 
+#include "boundary/failure.h"
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
-namespace {
 
-constexpr std::uint32_t kLargestZip = 99999;
-
-}  // namespace
-
-std::uint32_t ZipListCursor::Fill(const RangeView& view, const ZipKeyConverter& converter) {
+std::uint32_t ZipListCursor::Fill(const RangeView& view) {
+  for (std::uint32_t p = 0; p < view.Count(); ++p) {
+    if (decodeFixed32(view.At(p)) > kMaxZip) throw FormatError("ZIP number beyond 99999");
+  }
   source_ = &view;
-  converter_ = &converter;
   reset(view.Count());
   return view.Count();
 }
@@ -24,15 +23,10 @@ void ZipListCursor::Clear() {
 const char* ZipListCursor::ItemAt(std::uint32_t p) noexcept {
   text_[0] = '\0';
   if (source_ == nullptr || p >= source_->Count()) return text_;
+  // Fill saw every number at most kMaxZip: five digits.
   std::uint32_t zip = decodeFixed32(source_->At(p));
-  if (zip <= kLargestZip) {
-    // What Format writes for a number of at most five digits, without its
-    // detour through a signed decimal text.
-    for (int i = 4; i >= 0; --i, zip /= 10) text_[i] = static_cast<char>('0' + zip % 10);
-    text_[5] = '\0';
-  } else if (!converter_->Format(&zip, text_)) {
-    NumberKey().Format(zip, 32, text_);
-  }
+  for (int i = 4; i >= 0; --i, zip /= 10) text_[i] = static_cast<char>('0' + zip % 10);
+  text_[5] = '\0';
   return text_;
 }
 

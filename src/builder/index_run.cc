@@ -1,8 +1,5 @@
 #include "builder/index_run.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,15 +10,17 @@
 #include "builder/normalise_name.h"
 #include "builder/progress.h"
 #include "builder/record_array.h"
+#include "builder/record_check.h"
 #include "builder/source_record.h"
 #include "builder/state_code_converter.h"
-#include "storage/table_layout.h"
 #include "builder/table_builder.h"
 #include "builder/zip_key_converter.h"
 #include "codec/codec_settings.h"
 #include "codec/codec_trainer.h"
 #include "codec/name_codec.h"
 #include "storage/index_header.h"
+#include "storage/output_target.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
@@ -29,40 +28,36 @@ namespace {
 constexpr const char* kScanning = "Scanning data";
 constexpr const char* kLoading = "Loading data";
 
-// A name in the target's directory that no other run of this process or of
-// another process uses at the same time.
-std::string temporaryPathFor(const char* path) {
-  static std::atomic<std::uint32_t> counter{0};
-  return std::string(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1));
-}
-
-// The streams and the temporary file of a run. Whatever way the run ends,
-// open streams are closed without further writes and, unless the file was
-// moved onto its path, the temporary file is removed.
+// The streams and the new file of a run. Whatever way the run ends, open
+// streams are closed without further writes and, unless the file was moved
+// onto its target, the new file is gone: a file without a name goes with its
+// writer, a named one is removed.
 class RunFiles {
  public:
-  RunFiles(StreamOpener& opener, const char* path)
-      : opener_(opener), temporaryPath_(temporaryPathFor(path)) {}
+  RunFiles(StreamOpener& opener, const char* path) : opener_(opener), path_(path) {}
   RunFiles(const RunFiles&) = delete;
   RunFiles& operator=(const RunFiles&) = delete;
   ~RunFiles() {
     if (reader) reader->abort();
     if (writer) writer->abort();
-    if (created_ && !committed_) opener_.remove(temporaryPath_.c_str());
+    if (file_.named && !committed_) opener_.remove(file_.path.c_str());
   }
 
+  // Refuses an output that exists and is not a regular file (after symbolic
+  // links), and clears what killed builds left beside it.
   void openWriter() {
-    created_ = true;  // a failed open may still have created the file
-    writer = opener_.openForWriting(temporaryPath_.c_str());
+    file_.target = resolveOutputTarget(path_);
+    removeStaleTemporaries(file_.target);
+    writer = opener_.openTemporary(file_);
   }
-  void openReader() { reader = opener_.openForReading(temporaryPath_.c_str()); }
-  // Closes the writer and moves the finished file onto path.
-  void commit(const char* path) {
+  void openReader() { reader = opener_.openForReading(file_.path.c_str()); }
+  // Closes the writer and moves the finished file onto the target.
+  void commit() {
     writer->flush();
+    opener_.nameTemporary(file_);
     std::unique_ptr<Stream> finished = std::move(writer);
     finished->close();
-    opener_.replace(temporaryPath_.c_str(), path);
+    opener_.replace(file_.path.c_str(), file_.target.c_str());
     committed_ = true;
   }
 
@@ -71,8 +66,8 @@ class RunFiles {
 
  private:
   StreamOpener& opener_;
-  const std::string temporaryPath_;
-  bool created_ = false;
+  const char* path_;
+  TemporaryFile file_;
   bool committed_ = false;
 };
 
@@ -99,10 +94,6 @@ class PassProgress {
   ProgressInfo info_ = {nullptr, 0.0f};
 };
 
-void requireText(const char* text) {
-  if (text == nullptr) throw UserError();
-}
-
 char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when text, upper-cased, is expected.
@@ -121,26 +112,14 @@ void codeBytes(const char* text, char out[2]) {
   out[1] = text[0] != '\0' ? text[1] : '\0';
 }
 
-// Replaces name by the normalised city. City names that normalise to nothing
-// would give keys that expand to no city, so their records are refused.
-void normaliseCity(const char* city, std::string& name) {
-  name.clear();
-  AppendNormalisedName(city, name);
-  if (name.empty()) throw UserError();
-}
-
-// A stored key must give back its city and its state: a state text of fewer
-// than two characters, or one whose first two bytes the model never saw
-// (white space that the first pass trimmed), would expand to a different
-// city and state, so such a record is refused.
-void requireRoundTrip(NameCodec& codec, const std::uint8_t* key, const std::string& cityName,
-                      const std::uint8_t* cityState) {
+// A stored key must give back its city and its state (a source that changed
+// a record between the passes could give one the model cannot code back).
+bool roundTrips(NameCodec& codec, const std::uint8_t* key, const std::string& cityName,
+                const std::uint8_t* cityState) {
   char city[kExpandedCitySize];
   char state[3];
-  if (codec.expandKey(key, city, state) == 0 || !equalsUpperCased(cityName, city) ||
-      std::uint8_t(state[0]) != cityState[0] || std::uint8_t(state[1]) != cityState[1]) {
-    throw UserError();
-  }
+  return codec.expandKey(key, city, state) != 0 && equalsUpperCased(cityName, city) &&
+         std::uint8_t(state[0]) == cityState[0] && std::uint8_t(state[1]) == cityState[1];
 }
 
 }  // namespace
@@ -150,7 +129,12 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   // 1. Counting.
   const std::uint32_t n = source.RecordCount();
   if (n == 0) return CreateNoRecords;
-  if (n > kMaxTableRecords) throw UserError();
+  RecordCheck check(progress, n);
+  if (n > kMaxTableRecords) {
+    check.refuseSource(std::to_string(n) + " records; an index holds at most " +
+                       std::to_string(kMaxTableRecords));
+  }
+  check.requireDate(date);
 
   // 2. The run's objects.
   CodecTrainer trainer(kIndexCodecSettings);
@@ -174,10 +158,8 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
     const char* city = nullptr;
     const char* zip5 = nullptr;
     while (source.ScanNext(&cityState, &city, &zip5) != 0) {
-      if (i == n) throw UserError();  // more records than RecordCount
-      requireText(cityState);
-      requireText(city);
-      normaliseCity(city, text);
+      if (i == n) check.refuseSource("more records than RecordCount in the first pass");
+      check.requireScanned(i + 1, cityState, city, text);
       AppendNormalisedName(cityState, text);
       for (char& c : text) c = upperCased(c);
       trainer.addKey(text.c_str());
@@ -188,7 +170,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       }
       passProgress.advance(i);
     }
-    if (i != n) throw UserError();  // fewer records than RecordCount
+    if (i != n) check.refuseSource("fewer records than RecordCount in the first pass");
   }
   // finish reports with -1 the one failure it catches: memory running out.
   if (trainer.finish() < 0) throw MemoryError();
@@ -220,7 +202,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   if (isCancelled(cancel)) return CreateCancelled;
   passProgress.start(kLoading);
   const std::uint32_t m = source.RecordCount();
-  if (m != n) throw UserError();
+  if (m != n) check.refuseSource("RecordCount changed between the passes");
   array.init(m);
   {
     std::vector<bool> zipSeen(kMaxZip + 1, false);
@@ -236,23 +218,23 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
     const char* city = nullptr;
     const char* zip5 = nullptr;
     while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
-      if (i == m) throw UserError();  // more records than RecordCount
-      requireText(zipState);
-      requireText(cityState);
-      requireText(city);
-      requireText(zip5);
+      if (i == m) check.refuseSource("more records than RecordCount in the second pass");
+      check.requireLoaded(i + 1, zipState, cityState, city, zip5, text);
       char code[2];
       codeBytes(zipState, code);
       states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
       codeBytes(cityState, code);
       states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
-      normaliseCity(city, text);
       if (!keyHeld || text != keyCity || code[0] != keyCode[0] || code[1] != keyCode[1]) {
         keyHeld = false;
         if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
-          throw UserError();  // the coded key would not fit its 22 bytes
+          check.refuseRecord(i + 1, zip5, city, cityState,
+                             "the city and state take more than the 22 bytes of a coded key");
         }
-        requireRoundTrip(codec, recordKey(record), text, recordCityState(record));
+        if (!roundTrips(codec, recordKey(record), text, recordCityState(record))) {
+          check.refuseRecord(i + 1, zip5, city, cityState,
+                             "the coded key does not give back the city and state");
+        }
         std::swap(keyCity, text);
         keyCode[0] = code[0];
         keyCode[1] = code[1];
@@ -260,7 +242,8 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       }
       std::uint32_t zip = 0;
       zips.Parse(zip5, zip);
-      if (zip > kMaxZip || zipSeen[zip]) throw UserError();
+      if (zipSeen[zip])
+        check.refuseRecord(i + 1, zip5, city, cityState, "the ZIP code occurs twice");
       zipSeen[zip] = true;
       setRecordZip(record, zip);
       array.set(i, record);
@@ -268,7 +251,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       if (isCancelled(cancel)) return CreateCancelled;
       passProgress.advance(i);
     }
-    if (i != m) throw UserError();  // fewer records than RecordCount
+    if (i != m) check.refuseSource("fewer records than RecordCount in the second pass");
   }
 
   // 14. The tables.
@@ -280,7 +263,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   writer.seekAbsolute(0);
   header.setDataDate(date);
   header.writeTo(writer);
-  files.commit(path);
+  files.commit();
   return CreateOk;
 }
 

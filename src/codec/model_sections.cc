@@ -96,8 +96,18 @@ void loadModelSections(const CodecDescriptor& block, Stream& stream, CodecModel&
     startSection(stream, block.symbolTableOffset, bits, words);
     model.symbolTable.load(bits);
     if (model.symbolTable.count() != n) throw FormatError("symbol table disagrees with code tree");
+    // The creator stores the code table's symbols again, one byte each, in
+    // ascending order: a table that differs from them is damaged.
     for (std::uint32_t i = 0; i < n; ++i) {
       if (model.symbolTable.lengthOf(i) != 8) throw FormatError("symbol is not one byte");
+      const std::uint8_t symbol = *model.symbolTable.entryData(i, nullptr);
+      if (i > 0 && *model.symbolTable.entryData(i - 1, nullptr) >= symbol) {
+        throw FormatError("symbols out of order");
+      }
+      if (model.codeTable.keys().lengthOf(i) != 8 ||
+          *model.codeTable.keys().entryData(i, nullptr) != symbol) {
+        throw FormatError("symbol table disagrees with code table");
+      }
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "query/state_table_reader.h"
 
+#include "boundary/failure.h"
+#include "builder/stored_text.h"
 #include "query/table_bounds.h"
 #include "storage/coding.h"
 
@@ -21,6 +23,18 @@ void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t 
   requireTableExtent(offset, count, kStateRecordSize, kMaxStateRecords, kTableName);
   attach(&stream, offset, count, kStateRecordSize, kWindowRecords);
   ensure(0, count);
+  // Codes are two capital letters, each record's above the one before.
+  for (std::uint32_t r = 0; r < count; ++r) {
+    const std::uint8_t* code = resident(r) + kStateRecordCode;
+    if (!isStoredStateByte(code[0]) || !isStoredStateByte(code[1])) {
+      throw FormatError("state code is not two capital letters", kTableName);
+    }
+    const std::uint8_t* before = r > 0 ? resident(r - 1) + kStateRecordCode : nullptr;
+    if (before != nullptr &&
+        (before[0] > code[0] || (before[0] == code[0] && before[1] >= code[1]))) {
+      throw FormatError("state codes out of order", kTableName);
+    }
+  }
 }
 
 int StateTableReader::Compare(std::uint32_t record) const {

@@ -20,8 +20,9 @@ inline constexpr std::uint32_t kMaxStateRecords = 256;
 class StateTableReader final : public SearchWindow {
  public:
   // Makes the count records at offset of stream resident; stream must outlive
-  // the reader's use. Raises FormatError when count passes kMaxStateRecords
-  // or the table is cut short, MemoryError.
+  // the reader's use. Raises FormatError when count passes kMaxStateRecords,
+  // the table is cut short, or a code is not two capital letters or not
+  // above the one before it; MemoryError.
   void Load(Stream& stream, std::uint32_t offset, std::uint32_t count);
 
   // The ZIPs-by-state run of the record whose code equals the two bytes at

@@ -25,11 +25,9 @@ class StoredKeyExpander {
 
   // NameCodec::expandKey of a stored key (cityOut kExpandedCitySize bytes,
   // stateOut 3 bytes or null). Returns 0 and writes nothing for a key that
-  // does not expand, a key with its repeat bit set, or an unbound expander.
-  int Expand(const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut) const {
-    if (codec_ == nullptr || (repeatMode_ && (key[0] & 1u) != 0)) return 0;
-    return codec_->expandKey(key, cityOut, stateOut);
-  }
+  // does not expand, a key with its repeat bit set, a text the creator
+  // could not have stored, or an unbound expander.
+  int Expand(const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut) const;
 
  private:
   NameCodec* codec_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +47,21 @@ FileStream::~FileStream() { abort(); }
 void FileStream::open(const char* path) {
   abort();
   if (path == nullptr) throw FileError(FileCause::Generic);
-  const int flags = readMode() ? (O_RDONLY | O_CLOEXEC) : (O_RDWR | O_CREAT | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+  const int flags =
+      readMode() ? (O_RDONLY | O_NONBLOCK | O_CLOEXEC) : (O_RDWR | O_CREAT | O_CLOEXEC);
   const int fd = openRetrying(path, flags);
   if (fd < 0) throw FileError(fileCauseOf(errno));
+  if (readMode()) {
+    // On a regular file O_NONBLOCK changes nothing, so it stays set.
+    struct stat status {};
+    const int statResult = ::fstat(fd, &status);
+    if (statResult != 0 || !S_ISREG(status.st_mode)) {
+      const int error = statResult != 0 ? errno : EINVAL;
+      ::close(fd);
+      throw FileError(FileCause::Generic, error);
+    }
+  }
   if (!readMode()) {
     // The lock belongs to this open file description, so it also refuses a
     // second writer inside this process. Only its holder may empty the file.
@@ -61,6 +74,18 @@ void FileStream::open(const char* path) {
       ::close(fd);
       throw FileError(fileCauseOf(error));
     }
+  }
+  fd_ = fd;
+  position_ = 0;
+}
+
+void FileStream::openUnnamed(const char* directory) {
+  abort();
+  if (directory == nullptr || readMode()) throw FileError(FileCause::Generic, EINVAL);
+  const int fd = openRetrying(directory, O_TMPFILE | O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw FileError(fileCauseOf(error), error);
   }
   fd_ = fd;
   position_ = 0;

@@ -4,8 +4,10 @@
 // WordBuffer).
 //
 // Sharing rules of open:
-// - Read mode opens an existing file read-only and takes no lock, so it works
-//   while a writer holds the file and sees the bytes already written.
+// - Read mode opens an existing regular file read-only and takes no lock, so
+//   it works while a writer holds the file and sees the bytes already
+//   written. The open never waits: anything but a regular file (a FIFO, a
+//   device, a directory) is refused with a FileError.
 // - Write mode creates the file or empties it, and holds an exclusive advisory
 //   lock (flock) on it while open: a second write-mode open of the same file,
 //   from this process or another, fails with FileError. The file is emptied
@@ -48,6 +50,14 @@ class FileStream : public Stream {
   // Raises FileError (cause from the failed open, osError -1, no path) and
   // leaves the stream closed.
   void open(const char* path);
+  // Write mode: opens a new file without a name in directory (O_TMPFILE),
+  // which disappears when it is closed unless it was linked to a name first.
+  // Takes no lock: nothing else can reach the file. Raises FileError (cause
+  // and osError of the failed open; EISDIR or EOPNOTSUPP where the kernel or
+  // the file system cannot make such files) and leaves the stream closed.
+  void openUnnamed(const char* directory);
+  // The descriptor of the open file, or -1.
+  int descriptor() const { return fd_; }
   bool isOpen() const { return fd_ >= 0; }
   bool readMode() const { return readMode_ != 0; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/failure.h"
 #include "boundary/zip_list_cursor.h"
 #include "query/range_view.h"
 #include "storage/coding.h"
@@ -40,12 +41,11 @@ class CursorTest : public ::testing::Test {
  protected:
   ZipRun three_{{501, 90210, 12345}};
   ZipRun none_{{}};
-  ZipKeyConverter converter_;
   ZipListCursor cursor_;
 };
 
 TEST_F(CursorTest, ForwardAndBackwardWalks) {
-  EXPECT_EQ(cursor_.Fill(three_.view(), converter_), 3u);
+  EXPECT_EQ(cursor_.Fill(three_.view()), 3u);
   EXPECT_EQ(cursor_.Count(), 3u);
   cursor_.MoveFirst();
   EXPECT_EQ(next(cursor_), "00501");
@@ -66,7 +66,7 @@ TEST_F(CursorTest, ForwardAndBackwardWalks) {
 }
 
 TEST_F(CursorTest, PrevAfterNextHandsOutTheFollowingItem) {
-  cursor_.Fill(three_.view(), converter_);
+  cursor_.Fill(three_.view());
   EXPECT_EQ(next(cursor_), "00501");
   EXPECT_EQ(prev(cursor_), "90210");
   EXPECT_EQ(prev(cursor_), "00501");
@@ -74,7 +74,7 @@ TEST_F(CursorTest, PrevAfterNextHandsOutTheFollowingItem) {
 
 TEST_F(CursorTest, EmptyCursor) {
   for (int filled = 0; filled < 2; ++filled) {
-    if (filled) cursor_.Fill(none_.view(), converter_);
+    if (filled) cursor_.Fill(none_.view());
     EXPECT_EQ(cursor_.Count(), 0u);
     EXPECT_EQ(cursor_.IsFirst(), 1);
     EXPECT_EQ(cursor_.IsLast(), 0);
@@ -87,7 +87,7 @@ TEST_F(CursorTest, EmptyCursor) {
 }
 
 TEST_F(CursorTest, ClearedCursorIsEmptyAndSafe) {
-  cursor_.Fill(three_.view(), converter_);
+  cursor_.Fill(three_.view());
   next(cursor_);
   cursor_.Clear();
   EXPECT_EQ(cursor_.Count(), 0u);
@@ -96,14 +96,14 @@ TEST_F(CursorTest, ClearedCursorIsEmptyAndSafe) {
 }
 
 TEST_F(CursorTest, NullTextPointerIsRefusedWithoutMoving) {
-  cursor_.Fill(three_.view(), converter_);
+  cursor_.Fill(three_.view());
   EXPECT_EQ(cursor_.Next(nullptr), 0);
   EXPECT_EQ(cursor_.Prev(nullptr), 0);
   EXPECT_EQ(next(cursor_), "00501");
 }
 
 TEST_F(CursorTest, TextIsOverwrittenByTheNextItem) {
-  cursor_.Fill(three_.view(), converter_);
+  cursor_.Fill(three_.view());
   const char* first = nullptr;
   const char* second = nullptr;
   ASSERT_EQ(cursor_.Next(&first), 1);
@@ -112,13 +112,17 @@ TEST_F(CursorTest, TextIsOverwrittenByTheNextItem) {
   EXPECT_STREQ(first, "90210");
 }
 
-TEST_F(CursorTest, StoredNumbersOfMoreThanFiveDigitsComeOutWhole) {
-  ZipRun odd({0, 99999, 100000, 4294967295u});
-  cursor_.Fill(odd.view(), converter_);
+// Only a damaged file stores a number beyond 99999: Fill refuses the whole
+// run, so no text of more than five digits reaches the host.
+TEST_F(CursorTest, FillRefusesNumbersOfMoreThanFiveDigits) {
+  ZipRun edge({0, 99999});
+  EXPECT_EQ(cursor_.Fill(edge.view()), 2u);
   EXPECT_EQ(next(cursor_), "00000");
   EXPECT_EQ(next(cursor_), "99999");
-  EXPECT_EQ(next(cursor_), "100000");
-  EXPECT_EQ(next(cursor_), "000-1");  // minus one has two characters
+  for (const std::uint32_t odd : {100000u, 4294967295u}) {
+    ZipRun damaged({501, odd});
+    EXPECT_THROW(cursor_.Fill(damaged.view()), FormatError) << odd;
+  }
 }
 
 }  // namespace

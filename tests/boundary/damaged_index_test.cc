@@ -41,12 +41,36 @@ struct Image {
   }
 };
 
-Image smallImage() {
+Image imageOf(const std::string& path) {
   Image image;
-  image.bytes = readBytes(smallIndexPath());
+  image.bytes = readBytes(path);
   MemoryStream stream(image.bytes);
   EXPECT_EQ(image.header.readFrom(stream), qvx::internal::HeaderValid);
   return image;
+}
+
+Image smallImage() { return imageOf(smallIndexPath()); }
+
+// The index of one record, 90210 in Beverly Hills, CA, built on first use.
+const std::string& oneRecordIndexPath() {
+  static TempDir dir("one-record-index");
+  static const std::string path = [] {
+    const std::string p = dir.file("one.qvx");
+    const std::vector<Record> records = {record("90210", "Beverly Hills", "CA")};
+    return buildIndex(records, p, kSmallDate) == qvx::CreateOk ? p : std::string();
+  }();
+  return path;
+}
+
+// The coded key of a key text that the index's codec holds but the creator
+// never stores.
+std::vector<std::uint8_t> codedKey(const Image& image, const char* city, const char* state) {
+  MemoryStream stream(image.bytes);
+  qvx::internal::NameCodec codec;
+  codec.loadModel(image.header.codec, stream);
+  std::vector<std::uint8_t> key(qvx::internal::kCodedKeySize);
+  EXPECT_EQ(codec.compressKey(city, state, key.data()), 1) << city << state;
+  return key;
 }
 
 // A coded key that the index's codec refuses to expand: the coded form of a
@@ -63,9 +87,9 @@ std::vector<std::uint8_t> unexpandableKey(const Image& image) {
 }
 
 // Header field offsets.
-constexpr std::uint32_t kZipsByStateOffset = 8, kZipTableOffset = 32, kCityTableOffset = 40,
-                        kCityTableCount = 44, kStateTableOffset = 48, kZipDirectoryOffset = 56,
-                        kSymbolTableOffset = 96;
+constexpr std::uint32_t kZipsByStateOffset = 8, kZipsByCityOffset = 16, kCityKeyTableOffset = 24,
+                        kZipTableOffset = 32, kCityTableOffset = 40, kCityTableCount = 44,
+                        kStateTableOffset = 48, kZipDirectoryOffset = 56, kSymbolTableOffset = 96;
 
 struct Case {
   const char* what;
@@ -78,9 +102,9 @@ struct Case {
 class DamagedIndexTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(smallIndexPath().empty()); }
-  void run(const Case& c) {
+  void run(const Case& c) { runOn(smallImage(), c); }
+  void runOn(Image image, const Case& c) {
     SCOPED_TRACE(c.what);
-    Image image = smallImage();
     c.damage(image);
     const std::string path = dir_.file("damaged.qvx");
     writeBytes(path, image.bytes);
@@ -315,8 +339,8 @@ TEST_F(DamagedIndexTest, KeysThatCannotBeExpanded) {
        qvx::ResultOk,
        [](qvx::Converter& conv) {
          qvx::ResultCursor* cursor = nullptr;
-         ASSERT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultOk);
-         EXPECT_EQ(items(cursor), (std::vector<std::string>{"", ""}));
+         EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
+         EXPECT_EQ(cursor, nullptr);
        }},
       // A set repeat bit would expand to whatever the codec expanded last,
       // so an answer would depend on the order of earlier lookups.
@@ -330,14 +354,95 @@ TEST_F(DamagedIndexTest, KeysThatCannotBeExpanded) {
        qvx::ResultOk,
        [](qvx::Converter& conv) {
          qvx::ResultCursor* cursor = nullptr;
-         ASSERT_EQ(conv.CitiesOfState("NY", &cursor), qvx::ResultOk);
-         EXPECT_EQ(items(cursor), (std::vector<std::string>{"", ""}));
-         EXPECT_EQ(itemsBackward(cursor), (std::vector<std::string>{"", ""}));
+         EXPECT_EQ(conv.CitiesOfState("NY", &cursor), qvx::ResultFormatError);
+         EXPECT_EQ(cursor, nullptr);
          const char* text = nullptr;
          EXPECT_EQ(conv.CityOfZipCode("10001", &text), qvx::ResultFormatError);
        }},
   };
   for (const Case& c : cases) run(c);
+}
+
+// One byte changed in the index of one record: no query answers ResultOk
+// with an item the creator could not have written.
+TEST_F(DamagedIndexTest, NoImpossibleItemsFromOneChangedByte) {
+  ASSERT_FALSE(oneRecordIndexPath().empty());
+  const Image clean = imageOf(oneRecordIndexPath());
+  const Case cases[] = {
+      // The numbers read one byte late are not ZIP codes.
+      {"ZIPs-by-state offset one byte on",
+       [](Image& i) { i.setField(kZipsByStateOffset, i.header.zipsByStateOffset + 1); },
+       qvx::ResultOk,
+       [](qvx::Converter& conv) {
+         qvx::ResultCursor* cursor = nullptr;
+         EXPECT_EQ(conv.ZipCodesOfState("CA", &cursor), qvx::ResultFormatError);
+         EXPECT_EQ(cursor, nullptr);
+         ASSERT_EQ(conv.ZipCodesOfCity("Beverly Hills", "CA", &cursor), qvx::ResultOk);
+         EXPECT_EQ(items(cursor), std::vector<std::string>{"90210"});
+       }},
+      {"ZIPs-by-city offset one byte on",
+       [](Image& i) { i.setField(kZipsByCityOffset, i.header.zipsByCityOffset + 1); },
+       qvx::ResultOk,
+       [](qvx::Converter& conv) {
+         qvx::ResultCursor* cursor = nullptr;
+         EXPECT_EQ(conv.ZipCodesOfCity("Beverly Hills", "CA", &cursor), qvx::ResultFormatError);
+       }},
+      // The listed key is read from bytes that hold no key.
+      {"city key table offset, second byte zeroed",
+       [](Image& i) { i.bytes[kCityKeyTableOffset + 1] = 0; }, qvx::ResultOk,
+       [](qvx::Converter& conv) {
+         qvx::ResultCursor* cursor = nullptr;
+         EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
+         EXPECT_EQ(cursor, nullptr);
+       }},
+      {"state table offset, low byte zeroed",
+       [](Image& i) { i.bytes[kStateTableOffset] = 0; },
+       qvx::ResultFormatError,
+       {}},
+      {"state code of control bytes",
+       [](Image& i) { i.bytes[i.header.stateTableOffset] = 0x01; },
+       qvx::ResultFormatError,
+       {}},
+      {"state code in small letters",
+       [](Image& i) { std::memcpy(i.bytes.data() + i.header.stateTableOffset, "ca", 2); },
+       qvx::ResultFormatError,
+       {}},
+      {"symbol table, first byte 0xFF",
+       [](Image& i) { i.bytes[i.header.codec.symbolTableOffset] = 0xFF; },
+       qvx::ResultFormatError,
+       {}},
+      // The symbol table is sound; the keys use its symbols in orders the
+      // creator never writes.
+      {"city key with a leading space",
+       [&](Image& i) {
+         const std::vector<std::uint8_t> key = codedKey(clean, " BEVERLY HILLS", "CA");
+         std::memcpy(i.bytes.data() + i.header.cityTableOffset, key.data(), key.size());
+         std::memcpy(i.bytes.data() + i.header.cityKeyTableOffset, key.data(), key.size());
+       },
+       qvx::ResultOk,
+       [](qvx::Converter& conv) {
+         const char* text = nullptr;
+         EXPECT_EQ(conv.CityOfZipCode("90210", &text), qvx::ResultFormatError);
+         qvx::ResultCursor* cursor = nullptr;
+         EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
+         EXPECT_EQ(conv.StatesOfCity(" Beverly Hills", &cursor), qvx::ResultStatesOfCityNotFound);
+       }},
+      {"city key whose state is not two capital letters",
+       [&](Image& i) {
+         const std::vector<std::uint8_t> key = codedKey(clean, "BEVERLY HILLS", " C");
+         std::memcpy(i.bytes.data() + i.header.cityTableOffset, key.data(), key.size());
+         std::memcpy(i.bytes.data() + i.header.cityKeyTableOffset, key.data(), key.size());
+       },
+       qvx::ResultOk,
+       [](qvx::Converter& conv) {
+         const char* text = nullptr;
+         EXPECT_EQ(conv.CityOfZipCode("90210", &text), qvx::ResultFormatError);
+         qvx::ResultCursor* cursor = nullptr;
+         EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
+         EXPECT_EQ(conv.StatesOfCity("Beverly Hills", &cursor), qvx::ResultStatesOfCityNotFound);
+       }},
+  };
+  for (const Case& c : cases) runOn(clean, c);
 }
 
 TEST_F(DamagedIndexTest, DamagedModel) {

@@ -72,6 +72,21 @@ TEST_F(OpenConverterTest, PathsThatCannotBeReadGiveFileError) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
+// Only a regular file is an index: a FIFO without a writer is refused at
+// once (the open does not wait for one), and so is a folder.
+TEST_F(OpenConverterTest, PathsThatAreNotRegularFilesGiveFileError) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir_.file("folder");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const int before = openDescriptors();
+  for (const std::string& path : {fifo, folder}) {
+    EXPECT_EQ(open(path.c_str()), qvx::ResultFileError) << path;
+    EXPECT_EQ(out_, kSentinel);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(OpenConverterTest, UnreadableFileGivesFileError) {
   const std::string path = write(headerBytes("QVM", 257, 100));
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);

@@ -2,6 +2,9 @@
 // real file system: result codes, progress, cancellation, refused sources,
 // failing file operations, and what each leaves on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -222,7 +225,7 @@ TEST(IndexRun, UntidyTextsGiveTheSameFileAsCleanOnes) {
                     row("07002", "BAYONNE", "NJ")});
   TestSource untidy({row("95101", "  san   Jose ", "ca"),
                      row("63101", "St  Louis", "mO"),
-                     {"7001", " AVENEL\t", "ny", "nj"},
+                     {"07001", " AVENEL\t", "ny", "nj"},
                      row("07002", "Bayonne  ", "Nj")});
   ASSERT_EQ(create(clean, dir.file("clean.qvx")), CreateOk);
   ASSERT_EQ(create(untidy, dir.file("untidy.qvx")), CreateOk);
@@ -264,24 +267,91 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
     const char* name;
     std::vector<SourceRow> rows;
     void (*adjust)(TestSource&);
+    // The last progress report names what is refused and why.
+    const char* said;
   };
   const auto none = [](TestSource&) {};
   const Case cases[] = {
-      {"more than 65535 records", fiveRows(), [](TestSource& s) { s.reportedCount = 65536; }},
-      {"a ZIP number above 99999", {row("10001", "A", "NY"), row("100000", "B", "NY")}, none},
-      {"a ZIP number twice", {row("501", "A", "NY"), row("00501", "B", "NY")}, none},
-      {"a city without letters", {row("10001", "A", "NY"), row("10002", " \t ", "NY")}, none},
-      {"a ZSTATE that is no CSTATE", {row("10001", "A", "NY"), {"10002", "B", "NY", "ZZ"}}, none},
+      {"more than 65535 records", fiveRows(), [](TestSource& s) { s.reportedCount = 65536; },
+       "refused source: 65536 records; an index holds at most 65535"},
+      {"a ZIP number above 99999",
+       {row("10001", "A", "NY"), row("100000", "B", "NY")},
+       none,
+       "refused record 2 (ZIP code \"100000\", city \"B\", state \"NY\"): the ZIP code is not "
+       "five ASCII digits"},
+      {"a ZIP code of letters", {row("abcde", "A", "NY")}, none, "not five ASCII digits"},
+      {"an empty ZIP code", {row("", "A", "NY")}, none, "not five ASCII digits"},
+      {"a ZIP code beyond 32 bits", {row("4294967296", "A", "NY")}, none, "not five ASCII digits"},
+      {"a ZIP code of four digits", {row("0501", "A", "NY")}, none, "not five ASCII digits"},
+      {"a ZIP code behind a space", {row(" 10001", "A", "NY")}, none, "not five ASCII digits"},
+      {"a ZIP code twice",
+       {row("00501", "A", "NY"), row("00501", "B", "NY")},
+       none,
+       "refused record 2 (ZIP code \"00501\", city \"B\", state \"NY\"): the ZIP code occurs "
+       "twice"},
+      {"a city without letters",
+       {row("10001", "A", "NY"), row("10002", " \t ", "NY")},
+       none,
+       "refused record 2 (ZIP code (null), city \" \\x09 \", state \"NY\"): the city is empty"},
+      {"a city with a control byte",
+       {row("10001", "BEVERLY\x01HILLS", "CA")},
+       none,
+       "city \"BEVERLY\\x01HILLS\", state \"CA\"): the city holds a control byte"},
+      {"a city with an inner tab",
+       {row("10001", "BEVERLY\tHILLS", "CA")},
+       none,
+       "the city holds a control byte"},
+      {"a city with a line feed",
+       {row("10001", "BEVERLY\nHILLS", "CA")},
+       none,
+       "the city holds a control byte"},
+      {"a city with DEL",
+       {row("10001", "BEVERLY\x7F", "CA")},
+       none,
+       "the city holds a control byte"},
+      {"a ZSTATE that is no CSTATE",
+       {row("10001", "A", "NY"), {"10002", "B", "NY", "ZZ"}},
+       none,
+       "refused record 2 (ZIP code \"10002\", city \"B\", state \"NY\"): the ZIP code's own "
+       "state \"ZZ\" is the state of no city"},
+      {"a ZSTATE of control bytes",
+       {{"10001", "A", "NY", "\x01\xFF"}},
+       none,
+       "the ZIP code's own state \"\\x01\\xFF\" is not two ASCII letters"},
       {"a key longer than 22 coded bytes",
        {row("10001", "A", "NY"), row("10002", longCity.c_str(), "NY")},
-       none},
-      {"257 states", manyStates, none},
-      {"more records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 4; }},
-      {"fewer records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 6; }},
-      {"a second pass that ends early", fiveRows(), [](TestSource& s) { s.loadOnly = 4; }},
-      {"a null text", fiveRows(), [](TestSource& s) { s.nullTexts = true; }},
-      {"a one-letter state", {row("10001", "A", "NY"), {"10002", "B", "P", "P"}}, none},
-      {"a state behind white space", {row("10001", "A", "NY"), {"10002", "B", "\tNJ", "\tNJ"}}, none},
+       none,
+       "refused record 2 (ZIP code \"10002\", city \"QUICK BROWN FOX JUMPS OVER THE L...\", "
+       "state \"NY\"): the city and state take more than the 22 bytes of a coded key"},
+      {"257 states", manyStates, none,
+       "refused record 257 (ZIP code (null), city \"CITY\", "
+       "state \"JW\"): more than 256 states"},
+      {"more records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 4; },
+       "refused source: more records than RecordCount in the first pass"},
+      {"fewer records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 6; },
+       "refused source: fewer records than RecordCount in the first pass"},
+      {"a second pass that ends early", fiveRows(), [](TestSource& s) { s.loadOnly = 4; },
+       "refused source: fewer records than RecordCount in the second pass"},
+      {"a null text", fiveRows(), [](TestSource& s) { s.nullTexts = true; },
+       "refused record 1 (ZIP code \"10001\", city \"NEW YORK\", state \"NY\"): a text is "
+       "missing (null)"},
+      {"a one-letter state",
+       {row("10001", "A", "NY"), {"10002", "B", "P", "P"}},
+       none,
+       "refused record 2 (ZIP code (null), city \"B\", state \"P\"): the state is not two ASCII "
+       "letters"},
+      {"a state behind white space",
+       {row("10001", "A", "NY"), {"10002", "B", "\tNJ", "\tNJ"}},
+       none,
+       "state \"\\x09NJ\"): the state is not two ASCII letters"},
+      {"a state of three letters",
+       {row("10001", "A", "NYC")},
+       none,
+       "the state is not two ASCII letters"},
+      {"a state of control bytes",
+       {row("10001", "A", "\x01\xFF")},
+       none,
+       "the state is not two ASCII letters"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -289,10 +359,146 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
     testing::writeBytes(path, kOldContents);
     TestSource source(c.rows);
     c.adjust(source);
-    EXPECT_EQ(create(source, path), CreateFailed) << c.name;
+    RecordingSink sink;
+    EXPECT_EQ(create(source, path, nullptr, &sink), CreateFailed) << c.name;
+    ASSERT_FALSE(sink.reports.empty()) << c.name;
+    EXPECT_EQ(sink.reports.back().text.rfind(kRefusedPrefix, 0), 0u) << c.name;
+    EXPECT_NE(sink.reports.back().text.find(c.said), std::string::npos)
+        << c.name << ": " << sink.reports.back().text;
     EXPECT_EQ(testing::readBytes(path), kOldContents) << c.name;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.qvx"}) << c.name;
   }
+}
+
+TEST(IndexRun, RefusesDatesThatAreNoCalendarDay) {
+  const DataDate refused[] = {{255, 255, 65535}, {29, 2, 2023}, {31, 4, 2024}, {1, 1, 0},
+                              {0, 1, 2000},      {1, 13, 2000}, {1, 1, 10000}};
+  for (const DataDate& date : refused) {
+    TempDir dir;
+    TestSource source(fiveRows());
+    RecordingSink sink;
+    IndexCreator creator(fileSystem());
+    EXPECT_EQ(creator.CreateIndex(&source, &date, dir.file("x.qvx").c_str(), nullptr, &sink),
+              CreateFailed)
+        << date.year << "-" << int(date.month) << "-" << int(date.day);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].text.rfind("refused date: ", 0), 0u) << sink.reports[0].text;
+    EXPECT_TRUE(dir.entries().empty());
+  }
+  for (const DataDate& date : {DataDate{29, 2, 2024}, DataDate{31, 12, 9999}, DataDate{1, 1, 1}}) {
+    TempDir dir;
+    TestSource source(fiveRows());
+    IndexCreator creator(fileSystem());
+    EXPECT_EQ(creator.CreateIndex(&source, &date, dir.file("x.qvx").c_str(), nullptr, nullptr),
+              CreateOk);
+  }
+}
+
+// Bytes from 0x80 on are neither refused nor changed; only a to z are
+// upper-cased.
+TEST(IndexRun, BytesBeyondAsciiAreStoredAsTheyAre) {
+  TempDir dir;
+  const std::string path = dir.file("x.qvx");
+  TestSource source({row("80331", "M\xfcnchen", "by"), row("10001", "S\xC3\xA3o Paulo", "SP")});
+  ASSERT_EQ(create(source, path), CreateOk);
+  ReadBack file(path);
+  std::vector<std::string> cities;
+  for (const auto& city : file.tables.cities) cities.push_back(file.expand(city.key));
+  std::sort(cities.begin(), cities.end());
+  EXPECT_EQ(cities, (std::vector<std::string>{"M\xfcNCHEN/BY", "S\xC3\xA3O PAULO/SP"}));
+}
+
+// While a build runs its file has no name, so a build killed at any moment
+// leaves nothing beside its output.
+TEST(IndexRun, TheFileBeingWrittenHasNoName) {
+  TempDir dir;
+  const std::string path = dir.file("x.qvx");
+  testing::writeBytes(path, kOldContents);
+  class Watcher : public ProgressSink {
+   public:
+    explicit Watcher(const TempDir& dir) : dir_(dir) {}
+    int Report(const ProgressInfo*, std::int32_t) override {
+      if (dir_.entries() != std::vector<std::string>{"x.qvx"}) ++strays;
+      ++reports;
+      return 0;
+    }
+    const TempDir& dir_;
+    int strays = 0, reports = 0;
+  } watcher(dir);
+  TestSource source(fiveRows());
+  ASSERT_EQ(create(source, path, nullptr, &watcher), CreateOk);
+  EXPECT_GT(watcher.reports, 10);
+  EXPECT_EQ(watcher.strays, 0);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.qvx"});
+  EXPECT_NE(testing::readBytes(path), kOldContents);
+}
+
+// A build writes through a symbolic link to its target (the link stays),
+// and refuses an output that exists and is not a regular file, leaving it
+// as it was.
+TEST(IndexRun, OutputsThatAreLinksOrNotRegularFiles) {
+  {
+    TempDir dir;
+    testing::writeBytes(dir.file("real.qvx"), kOldContents);
+    ASSERT_EQ(::symlink("real.qvx", dir.file("link.qvx").c_str()), 0);
+    ASSERT_EQ(::symlink("link.qvx", dir.file("chain.qvx").c_str()), 0);
+    ASSERT_EQ(::symlink("later.qvx", dir.file("dangling.qvx").c_str()), 0);
+    for (const char* name : {"chain.qvx", "dangling.qvx"}) {
+      TestSource source(fiveRows());
+      ASSERT_EQ(create(source, dir.file(name)), CreateOk) << name;
+    }
+    struct stat status {};
+    for (const char* name : {"link.qvx", "chain.qvx", "dangling.qvx"}) {
+      ASSERT_EQ(::lstat(dir.file(name).c_str(), &status), 0);
+      EXPECT_TRUE(S_ISLNK(status.st_mode)) << name;
+    }
+    EXPECT_EQ(ReadBack(dir.file("real.qvx")).status, HeaderValid);
+    EXPECT_EQ(ReadBack(dir.file("later.qvx")).status, HeaderValid);
+    EXPECT_EQ(dir.entries().size(), 5u);
+  }
+  {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("fifo", dir.file("link-to-fifo").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+    for (const char* name : {"fifo", "folder", "link-to-fifo", "loop"}) {
+      TestSource source(fiveRows());
+      EXPECT_EQ(create(source, dir.file(name)), CreateFileError) << name;
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(::lstat(dir.file("folder").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    ASSERT_EQ(::lstat(dir.file("link-to-fifo").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    std::vector<std::string> entries = dir.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"fifo", "folder", "link-to-fifo", "loop"}));
+  }
+}
+
+// Named files that builds of ended processes left beside the output go
+// with the next build; those of a running process stay.
+TEST(IndexRun, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = "x.qvx.tmp-" + std::to_string(child) + "-0";
+  const std::string running = "x.qvx.tmp-" + std::to_string(::getppid()) + "-3";
+  for (const std::string& name : {ended, running, std::string("x.qvx.tmp-notes"),
+                                  std::string("y.qvx.tmp-") + std::to_string(child) + "-0"}) {
+    testing::writeBytes(dir.file(name), kOldContents);
+  }
+  TestSource source(fiveRows());
+  ASSERT_EQ(create(source, dir.file("x.qvx")), CreateOk);
+  std::vector<std::string> entries = dir.entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"x.qvx", running, "x.qvx.tmp-notes",
+                                               "y.qvx.tmp-" + std::to_string(child) + "-0"}));
 }
 
 TEST(IndexRun, NullArgumentsAreRefused) {

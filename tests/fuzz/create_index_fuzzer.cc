@@ -118,19 +118,48 @@ bool isClean(const SourceRecord& r) {
          normaliseName(r.cityState) == r.cityState;
 }
 
+bool isFiveDigits(const std::string& text) {
+  return text.size() == 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isTwoLetters(const std::string& text) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return text.size() == 2 && letter(text[0]) && letter(text[1]);
+}
+
+bool holdsControlByte(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
+bool isCalendarDay(const qvx::DataDate& date) {
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1)
+    return false;
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  if (date.month == 2 && !leap) return date.day <= 28;
+  return date.day <= kDays[date.month - 1];
+}
+
 // Why the creator must refuse these records, or empty when it may accept.
 std::string mustRefuse(const std::vector<SourceRecord>& records, std::uint32_t count,
-                       std::size_t scanned, std::size_t loaded) {
+                       std::size_t scanned, std::size_t loaded, const qvx::DataDate& date) {
+  if (!isCalendarDay(date)) return "a date that is no calendar day";
   if (scanned != count || loaded != count) return "record count disagrees with the records";
   if (count > 65535) return "more records than the format holds";
   std::set<std::uint32_t> zips;
   std::set<std::string> cityStates;
   for (const SourceRecord& r : records) cityStates.insert(code(r.cityState));
   for (const SourceRecord& r : records) {
-    const std::uint32_t zip = parseZip(r.zip5.c_str());
-    if (zip > 99999) return "ZIP number above 99999";
-    if (!zips.insert(zip).second) return "ZIP number occurs twice";
+    if (!isFiveDigits(r.zip5)) return "ZIP code that is not five digits";
+    if (!zips.insert(parseZip(r.zip5.c_str())).second) return "ZIP number occurs twice";
     if (normaliseName(r.city).empty()) return "empty city";
+    if (holdsControlByte(normaliseName(r.city))) return "city with a control byte";
+    if (!isTwoLetters(r.cityState) || !isTwoLetters(r.zipState))
+      return "state that is not two letters";
     if (cityStates.count(code(r.zipState)) == 0) return "ZSTATE that is no CSTATE";
   }
   return {};
@@ -215,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<SourceRecord> delivered;
   for (std::size_t i = 0; i < source.loaded(); ++i)
     delivered.push_back(records[i % records.size()]);
-  const std::string refusal = mustRefuse(delivered, count, source.scanned(), source.loaded());
+  const std::string refusal = mustRefuse(delivered, count, source.scanned(), source.loaded(), date);
   check(refusal.empty(), "CreateIndex accepted a source it must refuse:", refusal);
   check(directory.entries() == std::vector<std::string>{"out.idx"}, "stray files after a build");
 

@@ -37,7 +37,10 @@ Layout smallLayout() {
   image.fill(27 * 4, 0);
   h.stateTableOffset = image.size();
   h.stateTableCount = 3;
-  image.fill(10 * 3, 0);
+  for (const char* code : {"AK", "CA", "NY"}) {
+    image.raw(code, 2);
+    image.fill(8, 0);
+  }
   h.zipsByCityOffset = image.size();
   h.zipsByCityCount = 5;
   image.fill(4 * 5, 0);

@@ -2,6 +2,8 @@
 // the end of a table, and what a damaged run or record number gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "boundary/failure.h"
 #include "query/city_table_reader.h"
 #include "query/state_table_reader.h"
@@ -254,6 +256,25 @@ TEST(StateTableReaderTest, DamagedTablesAreFormatErrors) {
   EXPECT_THROW(reader.Load(stream, 500, 1), FormatError);  // past the end
   RecordRun zips;
   EXPECT_FALSE(reader.FindZipRange("AK", zips));
+}
+
+// Codes the creator never stores: the table is refused whole at Load.
+TEST(StateTableReaderTest, CodesThatAreNotTwoCapitalLettersInOrderAreFormatErrors) {
+  const struct {
+    const char* what;
+    std::uint32_t record;
+    const char* code;
+  } cases[] = {
+      {"control byte", 1, "C\x01"},   {"small letters", 1, "ca"}, {"digits", 0, "12"},
+      {"a byte of 0xFF", 3, "T\xFF"}, {"out of order", 2, "BB"},  {"twice", 1, "AK"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes = stateImage();
+    std::memcpy(bytes.data() + 2 + 10 * c.record, c.code, 2);
+    CountingStream stream(bytes);
+    StateTableReader reader;
+    EXPECT_THROW(reader.Load(stream, 2, 4), FormatError) << c.what;
+  }
 }
 
 }  // namespace

@@ -246,12 +246,21 @@ TEST(Build, MoreRowsThanAnIndexHoldsStopTheReadingBeforeTheBuild) {
 TEST(Build, DataTheLibraryRefusesIsReportedInWords) {
   TempDir dir;
   // Too long for a coded key of 22 bytes, whatever the code.
-  writeFile(dir / "in.csv", "zip,city,state\n90210," + std::string(200, 'X') + "Y,CA\n");
+  writeFile(dir / "in.csv", "zip,city,state\n10001,New York,NY\n90210," +
+                                std::string(200, 'X') + "Y,CA\n10002,New York,NY\n");
   const ToolResult result = build(dir, "in.csv", "out.qvx");
   EXPECT_EQ(result.status, 1);
+  // The line, the record and the reason, then the result.
+  EXPECT_NE(result.err.find("in.csv:3: record 2 (ZIP code \"90210\", city \"XXX"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("): the city and state take more than the 22 bytes of a coded key\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("the data is not valid for an index, or the build failed (result -1)"),
             std::string::npos)
       << result.err;
+  EXPECT_EQ(result.err.find("refused"), std::string::npos) << result.err;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.csv"});
 }
 

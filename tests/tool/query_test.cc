@@ -235,6 +235,8 @@ TEST(QueryFiles, FilesThatCannotBeOpenedAreNamedWithTheCause) {
   TempDir dir;
   writeFile(dir / "short.qvx", "QVM");
   writeFile(dir / "table.csv", kSampleCsv);
+  ASSERT_EQ(mkfifo((dir / "fifo.qvx").c_str(), 0600), 0);  // no writer ever comes
+  ASSERT_EQ(mkdir((dir / "folder.qvx").c_str(), 0700), 0);
   struct Case {
     std::string index;
     std::string message;
@@ -245,6 +247,10 @@ TEST(QueryFiles, FilesThatCannotBeOpenedAreNamedWithTheCause) {
                                "or written (result -4)"},
       {dir / "short.qvx", "the file ends inside the index header (result 111)"},
       {dir / "table.csv", "not an index file (result 112)"},
+      {dir / "fifo.qvx", "cannot open index " + dir / "fifo.qvx" +
+                             " (is a FIFO, not a regular file): the file cannot be found, read "
+                             "or written (result -4)"},
+      {dir / "folder.qvx", "(is a directory, not a regular file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
