@@ -14,14 +14,16 @@ complete() { :; }  # the script registers itself; not needed here
 # shellcheck source=../../tools/qvx-completion.bash
 source "$source_dir/tools/qvx-completion.bash"
 
-# expect WANT WORD...: completing the last word of `qvx WORD...` gives WANT.
+# expect WANT WORD...: completing the last word of `qvx WORD...` gives WANT
+# (sorted, as bash shows them).
 expect() {
   local want=$1
   shift
   COMP_WORDS=("$qvx" "$@")
   COMP_CWORD=$#
   _qvx
-  local got="${COMPREPLY[*]}"
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ' -)
   if [ "$got" != "$want" ]; then
     echo "FAIL: qvx $* <TAB>: got '$got', want '$want'" >&2
     failures=$((failures + 1))
