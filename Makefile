@@ -52,11 +52,13 @@ demo: packages-demo
 	$(MAKE) release
 	tools/demo.sh $(BUILD)/demo
 
-# The benchmark against SQLite and an in-memory baseline (Release build).
+# The benchmark against SQLite and an in-memory baseline (Release build),
+# then the whole `qvx build` process against the sqlite3 shell's import.
 bench: packages-test
 	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
+	$(BUILD)/bench/bench/qvx_build_bench
 
 # Every fuzz target for FUZZ_SECONDS seconds each (clang and libFuzzer).
 FUZZ_SECONDS ?= 60
