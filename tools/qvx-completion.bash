@@ -34,13 +34,18 @@ _qvx() {
     --*)
       local choices
       choices=$(_qvx_help "$qvx" "$subcommand" Options "$prev")
+      [ -n "$choices" ] || choices=$(_qvx_help "$qvx" "" Options "$prev")
       if [ -n "$choices" ]; then
         mapfile -t COMPREPLY < <(compgen -W "$choices" -- "$cur")
         return
       fi ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$(_qvx_help "$qvx" "$subcommand" Options)" -- "$cur")
+    # The tool's own options stand before or after a subcommand.
+    local options
+    options="$(_qvx_help "$qvx" "" Options)"
+    [ -z "$subcommand" ] || options+=" $(_qvx_help "$qvx" "$subcommand" Options)"
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur" | sort -u)
   elif [ -z "$subcommand" ]; then
     mapfile -t COMPREPLY < <(compgen -W "$(_qvx_help "$qvx" "" Subcommands)" -- "$cur")
   elif [ "$subcommand" = build ]; then
