@@ -1,34 +1,61 @@
 # Front door of the build. `make demo` and `make test` are the two commands
-# a fresh clone needs; the other targets serve development.
+# a fresh clone needs: each first installs the Debian packages it lacks
+# (tools/packages.sh). The other targets serve development.
+#
+# Every target builds in a folder of its own under $(BUILD), none of them
+# build/release, the folder of the README's install commands. A folder that is
+# already configured keeps the generator it was configured with.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all test release demo bench python fuzz check-memory clean
+# configure FOLDER, ARGS: cmake -S . -B FOLDER with the generator chosen
+# above, unless FOLDER was configured before.
+configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(LAUNCHER) $(2)
+
+# The sanitizer build of `make test` and `make check`.
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON -DQVX_WERROR=ON
+
+.PHONY: all test check demo release bench python fuzz check-memory format check-format \
+        packages-demo packages-test clean
 
 all: test
 
-# Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test:
-	cmake -S . -B $(BUILD)/test -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON $(LAUNCHER)
+packages-demo:
+	tools/packages.sh ensure demo
+packages-test:
+	tools/packages.sh ensure test
+
+# The full gate: every test under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the fuzz smoke run and the format check.
+test: packages-test
+	$(call configure,$(BUILD)/test,$(TEST_FLAGS))
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
 
+# The quick loop: the same build as `make test`, its tests without the fuzz
+# smoke run, the Release builds and the consumer projects.
+check: packages-test
+	$(call configure,$(BUILD)/test,$(TEST_FLAGS))
+	cmake --build $(BUILD)/test -j $(JOBS)
+	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) -LE slow
+
 release:
-	cmake -S . -B $(BUILD)/release -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF $(LAUNCHER)
-	cmake --build $(BUILD)/release -j $(JOBS)
+	$(call configure,$(BUILD)/demo,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_WERROR=ON)
+	cmake --build $(BUILD)/demo -j $(JOBS)
 
 # Builds everything in release mode, an index of the bundled data, and answers
 # a few lookups of every kind.
-demo: release
-	tools/demo.sh $(BUILD)/release
+demo: packages-demo
+	$(MAKE) release
+	tools/demo.sh $(BUILD)/demo
 
 # The benchmark against SQLite and an in-memory baseline (Release build),
 # then the whole `qvx build` process against the sqlite3 shell's import.
-bench:
-	cmake -S . -B $(BUILD)/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON $(LAUNCHER)
+bench: packages-test
+	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
 	$(BUILD)/bench/bench/qvx_build_bench
@@ -39,19 +66,26 @@ bench:
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:
 #   /usr/bin/python3 -m pip install ./python --no-build-isolation --break-system-packages
-python:
-	cmake -S . -B $(BUILD)/python -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF $(LAUNCHER)
+python: packages-test
+	$(call configure,$(BUILD)/python,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/python --target qvxconv_python -j $(JOBS)
 	@echo "qvxconv: PYTHONPATH=$(BUILD)/python/python-package /usr/bin/python3"
 
 # Every fuzz target for FUZZ_SECONDS seconds each (clang and libFuzzer).
 FUZZ_SECONDS ?= 60
-fuzz:
+fuzz: packages-test
 	tests/fuzz/run_fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 # The test programs under valgrind's memcheck: no errors, no leaks.
-check-memory:
+check-memory: packages-test
 	tests/run_valgrind.sh $(BUILD)/memcheck
+
+# The house style: `make format` rewrites the C++ files in place,
+# `make check-format` lists the files that differ from it.
+format:
+	tools/format.sh fix
+check-format:
+	tools/format.sh check
 
 clean:
 	rm -rf $(BUILD)

@@ -29,7 +29,7 @@ command -v ccache >/dev/null 2>&1 && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 export CCACHE_NOHASHDIR=1
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build" "${extra[@]}" -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=OFF \
-    >/dev/null
+    -DQVX_WERROR=ON >/dev/null
 fi
 cmake --build "$build" -j "${JOBS:-2}"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -25,7 +26,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 using qvx::internal::kCodedKeySize;
-using Key = std::vector<std::uint8_t>;
+// A coded city-plus-state key, as the city table stores it.
+using Key = std::array<std::uint8_t, kCodedKeySize>;
 
 const char* const kStatesOfA[] = {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DE"};
 
@@ -60,7 +62,7 @@ class StatesOfShortCitiesTest : public ::testing::Test {
   }
 
   Key key(const char* city, const char* state) {
-    Key k(kCodedKeySize);
+    Key k{};
     EXPECT_EQ(codec_.compressKey(city, state, k.data()), 1) << city << state;
     return k;
   }

@@ -3,8 +3,10 @@
 #ifndef QVX_TESTS_QUERY_TABLE_IMAGE_H
 #define QVX_TESTS_QUERY_TABLE_IMAGE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -32,7 +34,9 @@ class TableImage {
     const auto* p = static_cast<const std::uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + n);
   }
-  void fill(std::size_t n, std::uint8_t v) { bytes_.insert(bytes_.end(), n, v); }
+  // Byte by byte: after inlining a counted vector insert, g++ 12 at -O3 sees
+  // a memset past the buffer it has just grown and warns (array-bounds).
+  void fill(std::size_t n, std::uint8_t v) { std::fill_n(std::back_inserter(bytes_), n, v); }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
 
  private:

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs Makefile targets in a fresh clone of the committed tree, where no build
+# folder exists yet: each target must create what it needs. The clone lives
+# in a temporary folder and goes with it. Short settings keep the long
+# targets short (FUZZ_SECONDS=3, a small benchmark workload).
+#
+#   tests/scripts/fresh_clone_test.sh SOURCE_DIR TARGET...
+set -uo pipefail
+
+source_dir=$(cd "$1" && pwd)
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+git clone --quiet --no-hardlinks "$source_dir" "$work/clone" || exit 1
+
+# The compiler cache is shared with the source checkout: paths relative to
+# the build folder make the clone's compilations hits.
+export CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1
+failures=0
+for target in "$@"; do
+  start=$SECONDS
+  if make -C "$work/clone" "$target" FUZZ_SECONDS=3 \
+    BENCH_ARGS="--questions=2000 --repetitions=1 --one-shot-runs=3" >"$work/$target.log" 2>&1; then
+    echo "make $target: ok ($((SECONDS - start)) s)"
+  else
+    echo "FAIL: make $target in a fresh clone:" >&2
+    tail -n 30 "$work/$target.log" >&2
+    failures=$((failures + 1))
+  fi
+done
+exit $((failures > 0))
