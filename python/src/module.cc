@@ -4,6 +4,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <exception>
+#include <new>
+
 #include "build_source.h"
 #include "index.h"
 #include "python_types.h"
@@ -22,6 +25,55 @@ void buildFromRows(
     records.push_back({zip, city, state, zipState});
   qvxpy::buildIndex(records, path, date, progress);
 }
+
+// Index.lookup(zip), called as a plain CPython method (METH_FASTCALL) rather
+// than through pybind11's dispatcher: one lookup costs little more than the
+// library's own work, and the dispatcher's argument matching (a function
+// record, a vector of arguments, a keyword check) cost about as much again.
+// It takes the same arguments as a pybind11 method would: one str, given by
+// position or as zip=.
+PyObject* lookupFast(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names) {
+  PyObject* zip = nullptr;
+  const Py_ssize_t keywords = names == nullptr ? 0 : PyTuple_GET_SIZE(names);
+  const Py_ssize_t positional = PyVectorcall_NARGS(count);
+  if (positional == 1 && keywords == 0) {
+    zip = args[0];
+  } else if (positional == 0 && keywords == 1 &&
+             PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(names, 0), "zip") == 0) {
+    zip = args[0];
+  } else {
+    PyErr_SetString(PyExc_TypeError, "lookup() takes one argument, zip");
+    return nullptr;
+  }
+  if (!PyUnicode_Check(zip)) {
+    PyErr_Format(PyExc_TypeError, "lookup() argument zip must be str, not %.100s",
+                 Py_TYPE(zip)->tp_name);
+    return nullptr;
+  }
+  try {
+    Index& index = py::handle(self).cast<Index&>();
+    return index.lookup(py::reinterpret_borrow<py::str>(zip)).release().ptr();
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  }
+  return nullptr;
+}
+
+PyMethodDef lookupMethod = {
+    "lookup", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&lookupFast)),
+    METH_FASTCALL | METH_KEYWORDS,
+    R"(lookup(zip: str) -> Place | None
+
+The place of a ZIP code: Place(zip, city, state) with the five-digit ZIP
+code, or None when the index does not hold it. The text may be five digits,
+fewer ("501" is 00501), ZIP+4 ("90210-1234", "90210 1234") or nine digits.
+
+    >>> idx.lookup("90210")
+    Place(zip='90210', city='BEVERLY HILLS', state='CA'))"};
 
 }  // namespace
 
@@ -65,14 +117,6 @@ Closes the index file. Closing again does nothing.)")
              return "<qvxconv.Index " + py::repr(py::str(self.path())).cast<std::string>() +
                     (self.closed() ? " closed>" : ">");
            })
-      .def("lookup", &Index::lookup, py::arg("zip"), R"(lookup(zip: str) -> Place | None
-
-The place of a ZIP code: Place(zip, city, state) with the five-digit ZIP
-code, or None when the index does not hold it. The text may be five digits,
-fewer ("501" is 00501), ZIP+4 ("90210-1234", "90210 1234") or nine digits.
-
-    >>> idx.lookup("90210")
-    Place(zip='90210', city='BEVERLY HILLS', state='CA'))")
       .def("zips", &Index::zips, py::arg("city"), py::arg("state"),
            R"(zips(city: str, state: str) -> list[str]
 
@@ -123,6 +167,14 @@ when none is near. state may be empty (any state), a code or a state name.
            py::arg("states"),
            "_check_columns(zips, cities, states) -> list[CheckResult]\n\n"
            "The verdicts on rows given as three columns; see qvxconv.check_frame().");
+
+  // Index.lookup is a plain CPython method (see lookupMethod above), set after
+  // the class is made.
+  py::object indexClass = m.attr("Index");
+  PyObject* lookup =
+      PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(indexClass.ptr()), &lookupMethod);
+  if (lookup == nullptr) throw py::error_already_set();
+  indexClass.attr("lookup") = py::reinterpret_steal<py::object>(lookup);
 
   m.def(
       "_build", &buildFromRows, py::arg("rows"), py::arg("path"), py::arg("date"),
