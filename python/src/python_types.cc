@@ -16,6 +16,8 @@ struct PythonTypes {
   PyObject* checkResult = nullptr;
   PyObject* verdictNames[3] = {nullptr, nullptr, nullptr};  // by Verdict
   PyObject* emptyText = nullptr;
+  // CheckResult("ok", "", "", "", ""), made at its first use.
+  PyObject* okResult = nullptr;
   // The str of each two-capital state code met so far, by its letters.
   PyObject* stateCodes[26][26] = {};
   PyObject* qvxError = nullptr;
@@ -128,11 +130,19 @@ py::object makePlace(py::object zip, const char* city, const char* state) {
 }
 
 py::object makeCheckResult(const qvxcheck::CheckResult& result) {
+  // Most rows are right: they share one record, as a tuple may.
+  const bool plainOk = result.verdict == qvxcheck::Verdict::kOk && result.reason.empty() &&
+                       result.cityExpected.empty() && result.stateExpected.empty() &&
+                       result.suggestion.empty();
+  if (plainOk && types.okResult != nullptr)
+    return py::reinterpret_borrow<py::object>(types.okResult);
   std::array<py::object, 5> items = {
       py::reinterpret_borrow<py::object>(types.verdictNames[static_cast<int>(result.verdict)]),
       textOf(result.reason), textOf(result.cityExpected), textOf(result.stateExpected),
       textOf(result.suggestion)};
-  return makeRecord(types.checkResult, items);
+  py::object record = makeRecord(types.checkResult, items);
+  if (plainOk) types.okResult = py::object(record).release().ptr();
+  return record;
 }
 
 void raiseResult(std::int32_t code, std::string_view subject) {
