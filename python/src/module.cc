@@ -51,8 +51,16 @@ PyObject* lookupFast(PyObject* self, PyObject* const* args, Py_ssize_t count, Py
     return nullptr;
   }
   try {
-    Index& index = py::handle(self).cast<Index&>();
-    return index.lookup(py::reinterpret_borrow<py::str>(zip)).release().ptr();
+    // The method descriptor admits only instances of Index (or its Python
+    // subclasses), whose first value is the Index: no search through
+    // pybind11's type registry, which costs a seventh of a lookup.
+    const py::detail::value_and_holder held =
+        reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder();
+    if (!held.holder_constructed()) {
+      PyErr_SetString(PyExc_TypeError, "lookup() on an Index that was never initialised");
+      return nullptr;
+    }
+    return held.value_ptr<Index>()->lookup(py::reinterpret_borrow<py::str>(zip)).release().ptr();
   } catch (py::error_already_set& error) {
     error.restore();
   } catch (const std::bad_alloc&) {

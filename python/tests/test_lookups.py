@@ -117,6 +117,23 @@ def test_arguments_of_other_types_raise_type_error(idx, argument):
         idx.lookup(argument)
 
 
+def test_lookup_takes_zip_by_position_or_keyword_only(idx):
+    assert idx.lookup(zip="90210") == idx.lookup("90210")
+    for args, kwargs in [((), {}), (("90210", "CA"), {}), ((), {"code": "90210"}),
+                         (("90210",), {"zip": "90210"})]:
+        with pytest.raises(TypeError):
+            idx.lookup(*args, **kwargs)
+
+
+def test_lookup_on_an_uninitialised_subclass_raises_type_error():
+    class Unopened(qvxconv.Index):
+        def __init__(self):  # never calls Index.__init__
+            pass
+
+    with pytest.raises(TypeError):
+        Unopened().lookup("90210")
+
+
 def test_context_manager_closes():
     with qvxconv.open() as index:
         assert not index.closed and index.lookup("90210") is not None
