@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "boundary/failure.h"
 #include "boundary/translate_failure.h"
+#include "common/failure.h"
 #include "query/city_prefix.h"
 #include "query/table_layout.h"
 

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "boundary/converter.h"
-#include "boundary/failure.h"
 #include "boundary/failure_mapper.h"
 #include "boundary/index_creator.h"
 #include "boundary/path_check.h"
 #include "boundary/translate_failure.h"
+#include "common/failure.h"
 #include "qvxconv.h"
 
 using qvx::internal::FailureKind;

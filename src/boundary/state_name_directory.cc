@@ -1,6 +1,6 @@
 #include "boundary/state_name_directory.h"
 
-#include "builder/state_table.h"
+#include "common/state_table.h"
 
 namespace qvx::internal {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "boundary/result_cursor.h"
-#include "builder/number_key.h"
-#include "builder/zip_key_converter.h"
+#include "common/number_key.h"
+#include "common/zip_key_converter.h"
 #include "query/range_view.h"
 
 namespace qvx::internal {

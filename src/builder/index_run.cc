@@ -9,19 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/failure.h"
-#include "builder/normalise_name.h"
 #include "builder/progress.h"
 #include "builder/record_array.h"
 #include "builder/source_record.h"
-#include "builder/state_code_converter.h"
-#include "storage/table_layout.h"
 #include "builder/table_builder.h"
-#include "builder/zip_key_converter.h"
 #include "codec/codec_settings.h"
 #include "codec/codec_trainer.h"
 #include "codec/name_codec.h"
+#include "common/ascii.h"
+#include "common/failure.h"
+#include "common/normalise_name.h"
+#include "common/state_code_converter.h"
+#include "common/zip_key_converter.h"
 #include "storage/index_header.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
@@ -103,13 +104,11 @@ void requireText(const char* text) {
   if (text == nullptr) throw UserError();
 }
 
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // True when text, upper-cased, is expected.
 bool equalsUpperCased(const std::string& text, const char* expected) {
   std::size_t i = 0;
   for (; i < text.size(); ++i) {
-    if (expected[i] == '\0' || upperCased(text[i]) != expected[i]) return false;
+    if (expected[i] == '\0' || upperAscii(text[i]) != expected[i]) return false;
   }
   return expected[i] == '\0';
 }
@@ -179,7 +178,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       requireText(city);
       normaliseCity(city, text);
       AppendNormalisedName(cityState, text);
-      for (char& c : text) c = upperCased(c);
+      for (char& c : text) c = upperAscii(c);
       trainer.addKey(text.c_str());
       ++i;
       if (isCancelled(cancel)) {

@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "boundary/failure.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

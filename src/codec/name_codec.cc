@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "codec/text_codec.h"
+#include "common/ascii.h"
 #include "storage/coding.h"
 
 namespace qvx::internal {
@@ -23,8 +24,6 @@ constexpr std::uint32_t kCodedKeyWords = kCodedKeyBits / 32;
 // kExpandedCitySize + 1 characters is refused.
 constexpr std::uint32_t kExpandedTextSize = kExpandedCitySize + 3;
 
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Appends the upper-cased bytes of text (at most limit of them) to key at
 // length. Returns false when text has more than limit bytes.
 bool appendUpperCased(const char* text, std::uint32_t limit, std::uint8_t* key,
@@ -32,7 +31,7 @@ bool appendUpperCased(const char* text, std::uint32_t limit, std::uint8_t* key,
   if (text == nullptr) return true;
   for (std::uint32_t i = 0; text[i] != 0; ++i) {
     if (i == limit) return false;
-    key[length++] = static_cast<std::uint8_t>(upperCased(text[i]));
+    key[length++] = static_cast<std::uint8_t>(upperAscii(text[i]));
   }
   return true;
 }
@@ -63,7 +62,7 @@ int NameCodec::compressKey(const char* city, const char* state, std::uint8_t out
   if (!appendUpperCased(city, maxLength, key, length)) return 0;
   for (std::uint32_t i = 0; state != nullptr && i < 2 && state[i] != 0; ++i) {
     if (length == maxLength) return 0;
-    key[length++] = static_cast<std::uint8_t>(upperCased(state[i]));
+    key[length++] = static_cast<std::uint8_t>(upperAscii(state[i]));
   }
   std::uint32_t words[kCodedKeyWords];
   std::uint32_t wordCount = 0;

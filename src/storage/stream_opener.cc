@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/file_stream.h"
 
 namespace qvx::internal {

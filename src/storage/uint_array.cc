@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "boundary/index_creator.h"
-#include "builder/normalise_name.h"
 #include "codec/name_codec.h"
+#include "common/normalise_name.h"
 #include "failing_opener.h"
 #include "host_doubles.h"
 #include "storage/index_header.h"
@@ -281,7 +281,9 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
       {"a second pass that ends early", fiveRows(), [](TestSource& s) { s.loadOnly = 4; }},
       {"a null text", fiveRows(), [](TestSource& s) { s.nullTexts = true; }},
       {"a one-letter state", {row("10001", "A", "NY"), {"10002", "B", "P", "P"}}, none},
-      {"a state behind white space", {row("10001", "A", "NY"), {"10002", "B", "\tNJ", "\tNJ"}}, none},
+      {"a state behind white space",
+       {row("10001", "A", "NY"), {"10002", "B", "\tNJ", "\tNJ"}},
+       none},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -2,7 +2,7 @@
 // the end of a table, and what a damaged run or record number gives.
 #include <gtest/gtest.h>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "query/city_table_reader.h"
 #include "query/state_table_reader.h"
 #include "query/table_image.h"

@@ -3,8 +3,8 @@
 // Code below the boundary raises these (and lets std::bad_alloc pass); only
 // boundary/ catches them, through translate_failure.h, and turns them into
 // result codes. Nothing below the boundary catches a failure to hide it.
-#ifndef QVX_BOUNDARY_FAILURE_H
-#define QVX_BOUNDARY_FAILURE_H
+#ifndef QVX_COMMON_FAILURE_H
+#define QVX_COMMON_FAILURE_H
 
 #include <string>
 
@@ -51,4 +51,4 @@ class UserError : public Failure {};
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BOUNDARY_FAILURE_H
+#endif  // QVX_COMMON_FAILURE_H

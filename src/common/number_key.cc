@@ -1,16 +1,10 @@
-#include "builder/number_key.h"
+#include "common/number_key.h"
 
 #include <bit>
 
+#include "common/ascii.h"
+
 namespace qvx::internal {
-namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
 int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const {
   const char* p = text;
   while (isSpace(*p)) ++p;
