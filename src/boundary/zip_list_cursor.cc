@@ -1,13 +1,10 @@
 #include "boundary/zip_list_cursor.h"
 
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
-namespace {
-
-constexpr std::uint32_t kLargestZip = 99999;
-
-}  // namespace
+namespace {}  // namespace
 
 std::uint32_t ZipListCursor::Fill(const RangeView& view, const ZipKeyConverter& converter) {
   source_ = &view;
@@ -25,7 +22,7 @@ const char* ZipListCursor::ItemAt(std::uint32_t p) noexcept {
   text_[0] = '\0';
   if (source_ == nullptr || p >= source_->Count()) return text_;
   std::uint32_t zip = decodeFixed32(source_->At(p));
-  if (zip <= kLargestZip) {
+  if (zip <= kMaxZip) {
     // What Format writes for a number of at most five digits, without its
     // detour through a signed decimal text.
     for (int i = 4; i >= 0; --i, zip /= 10) text_[i] = static_cast<char>('0' + zip % 10);

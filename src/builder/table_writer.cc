@@ -64,7 +64,7 @@ void TableBuilder::writeCityRecords(Stream& stream) const {
   for (std::uint32_t r = 0; r < c_; ++r) {
     const std::uint32_t p = ranks_.keyPair(r);
     std::uint8_t* city = out.next();
-    std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kKeySize);
+    std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kCodedKeySize);
     city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks_.pair(p).stateRank);
     encodeFixed16(city + kCityRecordZipFirst, static_cast<std::uint16_t>(first));
     encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey_[r]));
@@ -75,8 +75,8 @@ void TableBuilder::writeCityRecords(Stream& stream) const {
 
 // One city key per (key, CSTATE) pair, in the pairs' order: by CSTATE.
 void TableBuilder::writeCityKeys(Stream& stream) const {
-  PieceWriter out(stream, kCityKeyEntrySize);
-  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kKeySize);
+  PieceWriter out(stream, kCodedKeySize);
+  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kCodedKeySize);
   out.finish();
 }
 

@@ -23,16 +23,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bit_length.h"
 #include "storage/bit_stream.h"
 
 namespace qvx::internal {
-
-// Binary digits of value; 1 for 0.
-inline std::uint32_t bitLengthOf(std::uint32_t value) {
-  std::uint32_t bits = 1;
-  while (bits < 32 && (value >> bits) != 0) ++bits;
-  return bits;
-}
 
 class CodeTree {
  public:

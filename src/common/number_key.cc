@@ -1,8 +1,7 @@
 #include "common/number_key.h"
 
-#include <bit>
-
 #include "common/ascii.h"
+#include "common/bit_length.h"
 
 namespace qvx::internal {
 int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const {
@@ -19,7 +18,7 @@ int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitL
   }
   if (negative) number = 0u - number;
   value = number;
-  bitLength = static_cast<std::uint32_t>(std::bit_width(number | 1u));
+  bitLength = bitLengthOf(number);
   return 1;
 }
 

@@ -18,7 +18,7 @@ RecordRun runAt(const std::uint8_t* record, std::uint32_t firstOffset, std::uint
 }  // namespace
 
 void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t count) {
-  requireTableExtent(offset, count, kStateRecordSize, kMaxStateRecords, kTableName);
+  requireTableExtent(offset, count, kStateRecordSize, kMaxStates, kTableName);
   attach(&stream, offset, count, kStateRecordSize, kWindowRecords);
   ensure(0, count);
 }

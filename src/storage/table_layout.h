@@ -30,11 +30,12 @@
 
 namespace qvx::internal {
 
+// A coded city-plus-state key (codec/name_codec.h).
+inline constexpr std::uint32_t kCodedKeySize = 22;
 inline constexpr std::uint32_t kZipRecordSize = 7;
 inline constexpr std::uint32_t kCityRecordSize = 27;
 inline constexpr std::uint32_t kStateRecordSize = 10;
 inline constexpr std::uint32_t kZipListEntrySize = 4;
-inline constexpr std::uint32_t kCityKeyEntrySize = 22;
 inline constexpr std::uint32_t kDirectoryEntrySize = 4;
 inline constexpr std::uint32_t kDirectoryEntries = 256;
 inline constexpr std::uint32_t kDirectorySize = kDirectoryEntries * kDirectoryEntrySize;
