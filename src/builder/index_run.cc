@@ -142,60 +142,42 @@ void requireRoundTrip(NameCodec& codec, const std::uint8_t* key, const std::stri
   }
 }
 
-}  // namespace
-
-std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataDate& date,
-                           const char* path, CancelFlag* cancel, ProgressSink* progress) {
-  // 1. Counting.
-  const std::uint32_t n = source.RecordCount();
-  if (n == 0) return CreateNoRecords;
-  if (n > kMaxTableRecords) throw UserError();
-
-  // 2. The run's objects.
-  CodecTrainer trainer(kIndexCodecSettings);
-  NameCodec codec;
-  IndexHeader header;
-  RecordArray array;
-  TableBuilder builder;
-  const StateCodeConverter states;
-  const ZipKeyConverter zips;
-  PassProgress passProgress(progress, source);
-  RunFiles files(opener, path);
-
-  // 3 to 7. Scanning: train the codec on every key text.
-  if (isCancelled(cancel)) return CreateCancelled;
+// The first pass: trains the codec on every record's key text. Returns false
+// when the cancel flag stopped it (the trainer is finished then too).
+bool scanPass(DataSource& source, std::uint32_t n, CodecTrainer& trainer, CancelFlag* cancel,
+              PassProgress& passProgress) {
   passProgress.start(kScanning);
   trainer.start();
-  std::string text;  // the record's key text, then its city name
-  {
-    std::uint32_t i = 0;
-    const char* cityState = nullptr;
-    const char* city = nullptr;
-    const char* zip5 = nullptr;
-    while (source.ScanNext(&cityState, &city, &zip5) != 0) {
-      if (i == n) throw UserError();  // more records than RecordCount
-      requireText(cityState);
-      requireText(city);
-      normaliseCity(city, text);
-      AppendNormalisedName(cityState, text);
-      for (char& c : text) c = upperAscii(c);
-      trainer.addKey(text.c_str());
-      ++i;
-      if (isCancelled(cancel)) {
-        trainer.finish();
-        return CreateCancelled;
-      }
-      passProgress.advance(i);
+  std::string text;  // the record's key text
+  std::uint32_t i = 0;
+  const char* cityState = nullptr;
+  const char* city = nullptr;
+  const char* zip5 = nullptr;
+  while (source.ScanNext(&cityState, &city, &zip5) != 0) {
+    if (i == n) throw UserError();  // more records than RecordCount
+    requireText(cityState);
+    requireText(city);
+    normaliseCity(city, text);
+    AppendNormalisedName(cityState, text);
+    for (char& c : text) c = upperAscii(c);
+    trainer.addKey(text.c_str());
+    ++i;
+    if (isCancelled(cancel)) {
+      trainer.finish();
+      return false;
     }
-    if (i != n) throw UserError();  // fewer records than RecordCount
+    passProgress.advance(i);
   }
+  if (i != n) throw UserError();  // fewer records than RecordCount
   // finish reports with -1 the one failure it catches: memory running out.
   if (trainer.finish() < 0) throw MemoryError();
+  return true;
+}
 
-  // 8. The model, written after a header that only reserves its place, then
-  // the header again with the codec block that storeModel filled.
-  files.openWriter();
-  Stream& writer = *files.writer;
+// The model, written after a header that only reserves its place, then the
+// header again with the codec block that storeModel filled. Returns the
+// position where the tables begin.
+std::uint32_t writeModel(Stream& writer, CodecTrainer& trainer, IndexHeader& header) {
   writer.seekAbsolute(0);
   header.writeTo(writer);
   writer.flush();
@@ -205,77 +187,110 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   writer.seekAbsolute(0);
   header.writeTo(writer);
   writer.flush();
+  return tablesStart;
+}
 
-  // 9. The model read back from the file, so keys are coded as readers will
-  // decode them.
+// The model read back from the file, so keys are coded as readers will
+// decode them.
+void readModelBack(RunFiles& files, IndexHeader& header, NameCodec& codec) {
   files.openReader();
   files.reader->seekAbsolute(0);
   header.readFrom(*files.reader);
   codec.loadModel(header.codec, *files.reader);
   files.reader->close();
   files.reader.reset();
+}
 
-  // 10 to 13. Loading: one SourceRecord per source record.
-  if (isCancelled(cancel)) return CreateCancelled;
+// The second pass: one SourceRecord per source record into array. Returns
+// false when the cancel flag stopped it. The table builder refuses ZIP
+// numbers above the largest or met twice.
+bool loadPass(DataSource& source, std::uint32_t n, NameCodec& codec, RecordArray& array,
+              CancelFlag* cancel, PassProgress& passProgress) {
+  const StateCodeConverter states;
+  const ZipKeyConverter zips;
   passProgress.start(kLoading);
   const std::uint32_t m = source.RecordCount();
   if (m != n) throw UserError();
   array.init(m);
-  {
-    std::vector<bool> zipSeen(kMaxZip + 1, false);
-    std::uint8_t record[kSourceRecordSize] = {};
-    // The city and state code bytes whose key record holds: a record with
-    // the same ones gets the same key, already coded and checked.
-    std::string keyCity;
-    char keyCode[2] = {};
-    bool keyHeld = false;
-    std::uint32_t i = 0;
-    const char* zipState = nullptr;
-    const char* cityState = nullptr;
-    const char* city = nullptr;
-    const char* zip5 = nullptr;
-    while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
-      if (i == m) throw UserError();  // more records than RecordCount
-      requireText(zipState);
-      requireText(cityState);
-      requireText(city);
-      requireText(zip5);
-      char code[2];
-      codeBytes(zipState, code);
-      states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
-      codeBytes(cityState, code);
-      states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
-      normaliseCity(city, text);
-      if (!keyHeld || text != keyCity || code[0] != keyCode[0] || code[1] != keyCode[1]) {
-        keyHeld = false;
-        if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
-          throw UserError();  // the coded key would not fit its 22 bytes
-        }
-        requireRoundTrip(codec, recordKey(record), text, recordCityState(record));
-        std::swap(keyCity, text);
-        keyCode[0] = code[0];
-        keyCode[1] = code[1];
-        keyHeld = true;
+  std::string text;  // the record's city name
+  std::uint8_t record[kSourceRecordSize] = {};
+  // The city and state code bytes whose key record holds: a record with
+  // the same ones gets the same key, already coded and checked.
+  std::string keyCity;
+  char keyCode[2] = {};
+  bool keyHeld = false;
+  std::uint32_t i = 0;
+  const char* zipState = nullptr;
+  const char* cityState = nullptr;
+  const char* city = nullptr;
+  const char* zip5 = nullptr;
+  while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
+    if (i == m) throw UserError();  // more records than RecordCount
+    requireText(zipState);
+    requireText(cityState);
+    requireText(city);
+    requireText(zip5);
+    char code[2];
+    codeBytes(zipState, code);
+    states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
+    codeBytes(cityState, code);
+    states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
+    normaliseCity(city, text);
+    if (!keyHeld || text != keyCity || code[0] != keyCode[0] || code[1] != keyCode[1]) {
+      keyHeld = false;
+      if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
+        throw UserError();  // the coded key would not fit its 22 bytes
       }
-      std::uint32_t zip = 0;
-      zips.Parse(zip5, zip);
-      if (zip > kMaxZip || zipSeen[zip]) throw UserError();
-      zipSeen[zip] = true;
-      setRecordZip(record, zip);
-      array.set(i, record);
-      ++i;
-      if (isCancelled(cancel)) return CreateCancelled;
-      passProgress.advance(i);
+      requireRoundTrip(codec, recordKey(record), text, recordCityState(record));
+      std::swap(keyCity, text);
+      keyCode[0] = code[0];
+      keyCode[1] = code[1];
+      keyHeld = true;
     }
-    if (i != m) throw UserError();  // fewer records than RecordCount
+    std::uint32_t zip = 0;
+    zips.Parse(zip5, zip);
+    setRecordZip(record, zip);
+    array.set(i, record);
+    ++i;
+    if (isCancelled(cancel)) return false;
+    passProgress.advance(i);
   }
+  if (i != m) throw UserError();  // fewer records than RecordCount
+  return true;
+}
 
-  // 14. The tables.
+}  // namespace
+
+std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataDate& date,
+                           const char* path, CancelFlag* cancel, ProgressSink* progress) {
+  const std::uint32_t n = source.RecordCount();
+  if (n == 0) return CreateNoRecords;
+  if (n > kMaxTableRecords) throw UserError();
+
+  CodecTrainer trainer(kIndexCodecSettings);
+  NameCodec codec;
+  IndexHeader header;
+  RecordArray array;
+  PassProgress passProgress(progress, source);
+  RunFiles files(opener, path);
+
+  if (isCancelled(cancel)) return CreateCancelled;
+  if (!scanPass(source, n, trainer, cancel, passProgress)) return CreateCancelled;
+
+  files.openWriter();
+  Stream& writer = *files.writer;
+  const std::uint32_t tablesStart = writeModel(writer, trainer, header);
+  readModelBack(files, header, codec);
+
+  if (isCancelled(cancel)) return CreateCancelled;
+  if (!loadPass(source, n, codec, array, cancel, passProgress)) return CreateCancelled;
+
   writer.seekAbsolute(tablesStart);
+  TableBuilder builder;
   builder.attach(array);
   if (builder.build(writer, header, cancel, progress) == 0) return CreateCancelled;
 
-  // 15. The final header; only now does the file take its name.
+  // The final header; only now does the file take its name.
   writer.seekAbsolute(0);
   header.setDataDate(date);
   header.writeTo(writer);
