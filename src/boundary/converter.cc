@@ -42,7 +42,7 @@ std::int32_t Converter::boundary(Body&& body, ResultCursor& refilled) noexcept {
       body, [&](FailureKind kind) { return mapper_.CodeOf(kind); }, [&] { refilled.Clear(); });
 }
 
-std::int32_t Converter::Open(const char* path) {
+std::int32_t Converter::Open(const char* path) noexcept {
   if (stream_) return qvx::ResultUnknownFailure;
   return translateFailures(
       [&]() -> std::int32_t {
@@ -77,7 +77,7 @@ std::int32_t Converter::Open(const char* path) {
 }
 
 std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
-                                       qvx::ResultCursor** out) {
+                                       qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (city == nullptr || state == nullptr) return qvx::ResultInvalidCity;
   return boundary(
@@ -96,7 +96,7 @@ std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
       zipCursor_);
 }
 
-std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** out) {
+std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (state == nullptr || state[0] == '\0' || state[1] == '\0' || state[2] != '\0') {
     return qvx::ResultInvalidState;
@@ -116,7 +116,7 @@ std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** o
       zipCursor_);
 }
 
-std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out) {
+std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (state == nullptr) return qvx::ResultInvalidState;
   // Only the first two characters count; a shorter text names no state.
@@ -137,7 +137,7 @@ std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out
       cityCursor_);
 }
 
-std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
+std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
@@ -161,7 +161,7 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
   });
 }
 
-std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) {
+std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
@@ -180,7 +180,7 @@ std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) {
   });
 }
 
-std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) {
+std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (city == nullptr) return qvx::ResultInvalidCity;
   return boundary(
@@ -200,7 +200,7 @@ std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) 
       stateCursor_);
 }
 
-std::int32_t Converter::AllStates(qvx::ResultCursor** out) {
+std::int32_t Converter::AllStates(qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   return boundary(
       [&]() -> std::int32_t {
