@@ -13,7 +13,8 @@
 //   ZipsByState        4 x n
 //   CityKeyTable       22 x k     (k distinct key-and-CSTATE pairs)
 //
-// The record layouts are drawn in stored_records.h.
+// The record layouts are drawn in storage/table_layout.h.
+// The whole file, every region in one place: doc/format.md.
 #include <cstring>
 #include <vector>
 

@@ -13,6 +13,7 @@
 //   per leaf j = 0 .. n - 1: its symbol index, symbolBits bits
 // bitlen(v) is the number of binary digits of v, with bitlen(0) = 1. The
 // caller pads the section to a whole word.
+// The whole file, every region in one place: doc/format.md.
 //
 // A tree is immutable once built or loaded; the walk position is its only
 // changing state, on the root whenever no symbol is half decoded. One user at

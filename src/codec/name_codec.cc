@@ -5,6 +5,7 @@
 // 32-bit words, little-endian, zero-padded to the end of the last word (0, 4,
 // 8, 12, 16 or 20 bytes), then zero bytes up to 22. A key text whose coded
 // form passes 5 words (160 bits) has no coded key.
+// The whole file, every region in one place: doc/format.md.
 #include "codec/name_codec.h"
 
 #include <cstring>

@@ -21,6 +21,7 @@
 //   ZipsByCity, ZipsByState: u32 ZIP numbers (4 bytes each).
 //   CityKeyTable: 22-byte keys.
 //   DirectoryEntry (4 bytes): u16 first, u16 count; a directory is 256 of them.
+// The whole file, every region in one place: doc/format.md.
 #ifndef QVX_STORAGE_TABLE_LAYOUT_H
 #define QVX_STORAGE_TABLE_LAYOUT_H
 
