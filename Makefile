@@ -25,11 +25,13 @@ release:
 demo: release
 	tools/demo.sh $(BUILD)/release
 
-# The benchmark against SQLite and an in-memory baseline (Release build).
+# The benchmark against SQLite and an in-memory baseline (Release build),
+# then the whole `qvx build` process against the sqlite3 shell's import.
 bench:
 	cmake -S . -B $(BUILD)/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
+	$(BUILD)/bench/bench/qvx_build_bench
 
 # Every fuzz target for FUZZ_SECONDS seconds each (clang and libFuzzer).
 FUZZ_SECONDS ?= 60

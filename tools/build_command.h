@@ -1,25 +1,35 @@
-// build_command.h: `qvx build INPUT OUTPUT`, an index file from a ZIP code table.
+// build_command.h: `qvx build INPUT... OUTPUT`, an index file from ZIP code
+// tables.
 #ifndef QVX_TOOLS_BUILD_COMMAND_H
 #define QVX_TOOLS_BUILD_COMMAND_H
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
-#include "input_validation.h"
+#include "column_mapping.h"
+#include "row_checker.h"
 
 namespace qvxtool {
 
 struct BuildOptions {
-  std::string input;
+  std::vector<std::string> inputs;  // "-" is standard input
   std::string output;
-  std::string date;  // YYYY-MM-DD; empty for today
+  std::string date;  // YYYY-MM-DD; empty for the newest modification date of the inputs
   DuplicatePolicy onDuplicate = DuplicatePolicy::kError;
+  qvxinput::MappingOptions mapping;
+  std::size_t maxErrors = 20;  // detail lines of faults shown
+  std::string report;          // --report FILE; empty for none
+  bool skipInvalid = false;    // build from the good rows when some are bad
+  bool force = false;          // write over an input or a file that is not an index
+  bool quiet = false;          // print errors only
 };
 
-// Reads and checks the input, then builds the index with a progress display
-// on standard error; Ctrl-C stops the build and leaves OUTPUT as it was.
-// Returns the process's exit status: 0 built, 1 input rejected or build failed,
-// 2 a bad argument or a file that cannot be read or written, 128 + signal when
-// interrupted.
+// Checks the output, reads and checks every input in one pass, reports the
+// faults, then builds the index with a progress display on standard error;
+// Ctrl-C stops the build and leaves OUTPUT as it was. Returns the process's
+// exit status: 0 built, 1 input rejected or build failed, 2 a bad argument or
+// a file that cannot be read or written, 128 + signal when interrupted.
 int runBuild(const BuildOptions& options);
 
 }  // namespace qvxtool

@@ -33,10 +33,11 @@ std::optional<qvx::DataDate> parseDataDate(std::string_view text) {
                        static_cast<std::uint16_t>(year)};
 }
 
-qvx::DataDate today() {
-  const std::time_t now = std::time(nullptr);
+qvx::DataDate today() { return localDateOf(std::time(nullptr)); }
+
+qvx::DataDate localDateOf(std::time_t moment) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&moment, &local);
   return qvx::DataDate{static_cast<std::uint8_t>(local.tm_mday),
                        static_cast<std::uint8_t>(local.tm_mon + 1),
                        static_cast<std::uint16_t>(local.tm_year + 1900)};

@@ -2,6 +2,7 @@
 #ifndef QVX_TOOLS_DATA_DATE_H
 #define QVX_TOOLS_DATA_DATE_H
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ std::optional<qvx::DataDate> parseDataDate(std::string_view text);
 
 // Today's date in the local time zone.
 qvx::DataDate today();
+
+// The local date of a moment.
+qvx::DataDate localDateOf(std::time_t moment);
 
 // YYYY-MM-DD, with the fields as they are (a damaged file may hold 0 or 99).
 std::string formatDataDate(const qvx::DataDate& date);

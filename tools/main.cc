@@ -1,6 +1,8 @@
 // qvx: builds ZIP code index files and answers lookups from them.
 //
-//   qvx build INPUT OUTPUT [--date YYYY-MM-DD] [--on-duplicate error|first|last]
+//   qvx build INPUT... OUTPUT [--date YYYY-MM-DD] [--on-duplicate error|first|last]
+//             [--columns zip=N,city=N,state=N] [--no-header] [--format auto|geonames]
+//             [--max-errors N] [--report FILE] [--skip-invalid] [--force] [--quiet]
 //   qvx zip ZIP | city CITY STATE | state STATE | cities STATE | states-of CITY
 //   qvx states | state-name CODE | state-code NAME | info
 //
@@ -91,13 +93,17 @@ int main(int argc, char** argv) {
                  "Index file to read (default: $QVX_INDEX, else the installed index)");
 
   qvxtool::BuildOptions buildOptions;
-  CLI::App* build = app.add_subcommand("build", "Build an index file from a CSV or TSV table");
+  CLI::App* build = app.add_subcommand(
+      "build", "Build an index file from one or more ZIP code tables (CSV, TSV, GeoNames)");
+  std::vector<std::string> buildFiles;
   build
-      ->add_option("INPUT", buildOptions.input,
-                   "Table with a header naming zip, city, state and optionally zip_state")
-      ->required();
-  build->add_option("OUTPUT", buildOptions.output, "Index file to write")->required();
-  build->add_option("--date", buildOptions.date, "Date of the data, YYYY-MM-DD (default: today)");
+      ->add_option("INPUT... OUTPUT", buildFiles,
+                   "The tables to read (- for standard input), then the index file to write")
+      ->required()
+      ->expected(2, CLI::detail::expected_max_vector_size);
+  build->add_option("--date", buildOptions.date,
+                    "Date of the data, YYYY-MM-DD (default: the newest modification date of "
+                    "the input files)");
   const std::map<std::string, qvxtool::DuplicatePolicy> policies = {
       {"error", qvxtool::DuplicatePolicy::kError},
       {"first", qvxtool::DuplicatePolicy::kFirst},
@@ -108,6 +114,31 @@ int main(int argc, char** argv) {
                    "A ZIP code on several rows: error (the default), or keep the first or the last")
       ->check(CLI::IsMember({"error", "first", "last"}))
       ->option_text("error|first|last");
+  build->add_option("--columns", buildOptions.mapping.columns,
+                    "Map columns by number (from 1), e.g. zip=2,city=3,state=5[,zip_state=6]");
+  build->add_flag("--no-header", buildOptions.mapping.noHeader,
+                  "The first line is data, not a header (use with --columns)");
+  std::string format = "auto";
+  build
+      ->add_option("--format", format,
+                   "geonames: a GeoNames postal code file (no header, 12 tab-separated "
+                   "columns); auto (the default) recognises it")
+      ->check(CLI::IsMember({"auto", "geonames"}))
+      ->option_text("auto|geonames");
+  build
+      ->add_option("--max-errors", buildOptions.maxErrors,
+                   "Show at most N faults in detail (default 20); every kind is counted")
+      ->check(CLI::NonNegativeNumber)
+      ->option_text("N");
+  build
+      ->add_option("--report", buildOptions.report,
+                   "Write every bad row (file, line, faults, the row) to this CSV file")
+      ->option_text("FILE");
+  build->add_flag("--skip-invalid", buildOptions.skipInvalid,
+                  "Build the index from the good rows and leave out the rows with faults");
+  build->add_flag("--force", buildOptions.force,
+                  "Write over OUTPUT even when it is an input or a file that is not an index");
+  build->add_flag("-q,--quiet", buildOptions.quiet, "Print nothing but errors");
 
   const std::vector<QuerySpec> specs = querySpecs();
   std::vector<std::vector<std::string>> arguments(specs.size());
@@ -132,6 +163,10 @@ int main(int argc, char** argv) {
 
   if (build->parsed()) {
     buildOptions.onDuplicate = policies.at(onDuplicate);
+    buildOptions.output = buildFiles.back();
+    buildFiles.pop_back();
+    buildOptions.inputs = std::move(buildFiles);
+    if (format == "geonames") buildOptions.mapping.format = qvxinput::TableFormat::kGeoNames;
     return qvxtool::runBuild(buildOptions);
   }
   for (std::size_t s = 0; s < specs.size(); ++s)

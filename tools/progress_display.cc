@@ -1,25 +1,38 @@
 #include "progress_display.h"
 
-#include <cmath>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qvxtool {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kTextWidth = 34;
 
 int percentOf(float fraction) {
   if (!(fraction > 0.0f)) return 0;  // also NaN
   if (fraction >= 1.0f) return 100;
-  return static_cast<int>(std::floor(fraction * 100.0f));
+  return static_cast<int>(fraction * 100.0f);  // truncation is floor for positive values
 }
 
 }  // namespace
 
+ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
+  winsize size{};
+  if (terminal_ && ::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    width_ = size.ws_col;
+}
+
 int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
   if (info == nullptr) return 0;
   const char* text = info->text != nullptr ? info->text : "";
-  const int percent = percentOf(info->fraction);
-  const bool newText = text_ != text;
+  // The text is compared, not its address: a sink may be handed the same
+  // buffer with new words in it. Off a terminal the fraction is not shown.
+  const int percent = terminal_ ? percentOf(info->fraction) : 0;
+  const bool newText = std::strcmp(text, text_.c_str()) != 0;
   if (!newText && percent == percent_) return 0;
   if (newText) text_ = text;
   percent_ = percent;
@@ -33,11 +46,20 @@ int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
 }
 
 void ProgressDisplay::drawBar() {
-  const int filled = percent_ * kBarWidth / 100;
-  std::string bar(static_cast<std::size_t>(filled), '#');
-  bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+  // One column stays free: a line that fills the last column wraps on some
+  // terminals. The bar shrinks first, then the message.
+  const int room = width_ - 1;
+  const int barWidth = std::clamp(room - kTextWidth - 8, 0, kBarWidth);
+  const int textWidth = std::clamp(room - (barWidth > 0 ? barWidth + 8 : 5), 0, kTextWidth);
+  std::string bar;
+  if (barWidth > 0) {
+    const int filled = percent_ * barWidth / 100;
+    bar = " [" + std::string(static_cast<std::size_t>(filled), '#') +
+          std::string(static_cast<std::size_t>(barWidth - filled), '-') + "]";
+  }
   // \r returns to the line's start and ESC[K clears what a longer message left.
-  std::fprintf(out_, "\r\x1b[K%-34.34s [%s] %3d%%", text_.c_str(), bar.c_str(), percent_);
+  std::fprintf(out_, "\r\x1b[K%-*.*s%s %3d%%", textWidth, textWidth, text_.c_str(), bar.c_str(),
+               percent_);
   std::fflush(out_);
 }
 

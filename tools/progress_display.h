@@ -11,12 +11,17 @@
 namespace qvxtool {
 
 // On a terminal: one line redrawn in place with the current message, a bar and
-// the percentage, redrawn only when one of them changes. Otherwise (a log, a
-// pipe): one plain line per message, when it first appears.
+// the percentage, redrawn only when one of them changes, and cut to the
+// terminal's width so that it never wraps. Otherwise (a log, a pipe): one
+// plain line per message, when it first appears. The library reports many
+// times per record, so a report that changes nothing costs one compare of
+// the texts and nothing else.
 // `out` is borrowed and must outlive the display.
 class ProgressDisplay final : public qvx::ProgressSink {
  public:
-  ProgressDisplay(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  // terminal: out is a terminal, as wide as the terminal on out's file
+  // descriptor says (80 columns when it does not say).
+  ProgressDisplay(std::FILE* out, bool terminal);
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
@@ -30,6 +35,7 @@ class ProgressDisplay final : public qvx::ProgressSink {
 
   std::FILE* out_;
   bool terminal_;
+  int width_ = 80;    // the terminal's columns
   std::string text_;  // the message shown last
   int percent_ = -1;  // the percentage shown last; -1 before the first report
 };

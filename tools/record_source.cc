@@ -4,29 +4,31 @@
 
 namespace qvxtool {
 
-RecordSource::RecordSource(const std::vector<InputRecord>& records) : records_(records) {
-  assert(records.size() <= kMaxRecords);
+RecordSource::RecordSource(const InputRecords& records) : records_(records) {
+  assert(records.rows.size() <= kMaxRecords);
 }
 
-std::uint32_t RecordSource::RecordCount() { return static_cast<std::uint32_t>(records_.size()); }
+std::uint32_t RecordSource::RecordCount() {
+  return static_cast<std::uint32_t>(records_.rows.size());
+}
 
 int RecordSource::LoadNext(const char** zipState, const char** cityState, const char** city,
                            const char** zip5) {
-  if (nextLoad_ >= records_.size()) return 0;
-  const InputRecord& record = records_[nextLoad_++];
-  *zipState = record.zipState.c_str();
-  *cityState = record.state.c_str();
-  *city = record.city.c_str();
-  *zip5 = record.zip.c_str();
+  if (nextLoad_ >= records_.rows.size()) return 0;
+  const InputRecord& record = records_.rows[nextLoad_++];
+  *zipState = record.zipState;
+  *cityState = record.state;
+  *city = records_.city(record);
+  *zip5 = record.zip;
   return 1;
 }
 
 int RecordSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
-  if (nextScan_ >= records_.size()) return 0;
-  const InputRecord& record = records_[nextScan_++];
-  *cityState = record.state.c_str();
-  *city = record.city.c_str();
-  *zip5 = record.zip.c_str();
+  if (nextScan_ >= records_.rows.size()) return 0;
+  const InputRecord& record = records_.rows[nextScan_++];
+  *cityState = record.state;
+  *city = records_.city(record);
+  *zip5 = record.zip;
   return 1;
 }
 

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "input_validation.h"
 #include "qvxconv.h"
+#include "row_checker.h"
 
 namespace qvxtool {
 
 // Delivers the records once to ScanNext and once to LoadNext, in the same
 // order. The texts handed out point into the records, which must outlive the
 // source and stay unchanged while a build runs.
-// REQUIRES: records.size() <= kMaxRecords.
+// REQUIRES: records.rows.size() <= kMaxRecords.
 class RecordSource final : public qvx::DataSource {
  public:
-  explicit RecordSource(const std::vector<InputRecord>& records);
+  explicit RecordSource(const InputRecords& records);
 
   std::uint32_t RecordCount() override;
   int LoadNext(const char** zipState, const char** cityState, const char** city,
@@ -25,7 +25,7 @@ class RecordSource final : public qvx::DataSource {
   int ScanNext(const char** cityState, const char** city, const char** zip5) override;
 
  private:
-  const std::vector<InputRecord>& records_;
+  const InputRecords& records_;
   std::size_t nextScan_ = 0;  // the pass cursors are independent of each other
   std::size_t nextLoad_ = 0;
 };

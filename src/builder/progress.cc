@@ -13,10 +13,13 @@ SharedProgress& SharedProgress::instance() {
 
 void SharedProgress::report(ProgressSink* progress, const char* message, std::uint32_t percent) {
   assert(progress != nullptr);
-  if (info_.text == nullptr || text_ != message) {
+  // The builder reports many times per step with the same constant text:
+  // the same address needs no comparison of the texts.
+  if (message != lastMessage_ && (info_.text == nullptr || text_ != message)) {
     text_ = message;
     info_.text = text_.c_str();
   }
+  lastMessage_ = message;
   info_.fraction = percentFraction(percent);
   progress->Report(&info_, 0);
 }

@@ -39,13 +39,14 @@ class SharedProgress {
 
   // Replaces the held text by message when they differ, sets the fraction
   // and reports to progress. REQUIRES: progress is not null; message is
-  // zero-terminated.
+  // zero-terminated and unchanged for as long as the build runs (a constant).
   void report(ProgressSink* progress, const char* message, std::uint32_t percent);
 
  private:
   SharedProgress() = default;
 
   std::string text_;
+  const char* lastMessage_ = nullptr;  // the message of the last report, by address
   ProgressInfo info_ = {nullptr, 0.0f};
 };
 

@@ -1,5 +1,7 @@
-// `qvx build`: the input formats it reads, the faults it reports with their
-// lines, the duplicate policies and its exit statuses.
+// `qvx build`: the input formats and layouts it reads (CSV, TSV, GeoNames,
+// headerless tables, several files), the duplicate policies and the texts it
+// stores. Faults are in build_faults_test.cc, the output's safety and the
+// dates in build_output_test.cc.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,9 +31,21 @@ TEST(Build, FromCsvReportsItsCountsAndAnswers) {
   writeFile(dir / "in.csv", kSampleCsv);
   const ToolResult built = build(dir, "in.csv", "out.qvx");
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_NE(built.err.find("read 7 rows, kept 7"), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("in.csv: read 7 rows; zip, city, state from columns 1, 2, 3 (named by "
+                           "the header)\n"),
+            std::string::npos)
+      << built.err;
+  EXPECT_NE(built.err.find("qvx: wrote " + dir / "out.qvx" +
+                           ": 7 ZIP codes (kept 7 of 7 rows), data date 2024-03-01 (given by "
+                           "--date)\n"),
+            std::string::npos)
+      << built.err;
   // Not a terminal: the progress comes as plain lines, one per message.
-  EXPECT_NE(built.err.find("\nScanning data\n"), std::string::npos) << built.err;
+  // Every step is a line, also a step whose text the library hands over in
+  // the buffer of the step before.
+  EXPECT_NE(built.err.find("\nScanning data\nLoading data\n"), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("\nStoring city names.\nStoring state names.\n"), std::string::npos)
+      << built.err;
   EXPECT_EQ(built.err.find('\r'), std::string::npos);
 
   const ToolResult answer = zipQuery(dir, "out.qvx", "90210");
@@ -58,7 +72,9 @@ TEST(Build, TsvWithReorderedColumnsBomAndCrlfGivesTheSameFile) {
   ASSERT_EQ(build(dir, "in.csv", "csv.qvx").status, 0);
   const ToolResult built = build(dir, "in.tsv", "tsv.qvx");
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_NE(built.err.find("read 7 rows, kept 7"), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("read 7 rows; zip, city, state, zip_state from columns 5, 4, 1, 3"),
+            std::string::npos)
+      << built.err;
   EXPECT_EQ(readFile(dir / "tsv.qvx"), readFile(dir / "csv.qvx"));
 }
 
@@ -84,80 +100,147 @@ TEST(Build, ZipStateColumnGivesTheZipItsOwnState) {
   EXPECT_EQ(zips.out, "04101\n97201\n");
 }
 
-TEST(Build, EveryBadRowIsReportedWithItsLine) {
+// A small file in the shape of the GeoNames postal code dumps: no header,
+// twelve tab-separated columns, the state empty for military post offices.
+std::string geoNamesRow(const std::string& country, const std::string& zip,
+                        const std::string& place, const std::string& stateName,
+                        const std::string& state) {
+  return country + "\t" + zip + "\t" + place + "\t" + stateName + "\t" + state +
+         "\tSome County\t001\t\t\t34.09\t-118.41\t4\n";
+}
+
+TEST(Build, GeoNamesFilesWithMilitaryRowsAndTerritoriesMakeOneIndex) {
+  TempDir dir;
+  writeFile(dir / "US.txt", geoNamesRow("US", "90210", "Beverly Hills", "California", "CA") +
+                                geoNamesRow("US", "09001", "APO AE", "", "") +
+                                geoNamesRow("US", "34002", "Miami FPO AA", "", "") +
+                                geoNamesRow("US", "96201", "DPO AP", "", "") +
+                                geoNamesRow("US", "10001", "New York", "New York", "NY"));
+  writeFile(dir / "PR.txt", geoNamesRow("PR", "00601", "Adjuntas", "Puerto Rico", "PR") +
+                                geoNamesRow("PR", "00602", "Aguada", "Puerto Rico", "PR"));
+  const ToolResult built =
+      runTool({"build", dir / "US.txt", dir / "PR.txt", dir / "out.qvx", "--date", kSampleDate});
+  ASSERT_EQ(built.status, 0) << built.err;
+  for (const std::string& line :
+       {dir / "US.txt" + ": read 5 rows; zip, city, state from columns 2, 3, 5 (GeoNames postal "
+                         "code file)\n",
+        dir / "PR.txt" + ": read 2 rows;",
+        std::string("7 ZIP codes (kept 7 of 7 rows, took 3 military states from city names)")})
+    EXPECT_NE(built.err.find(line), std::string::npos) << line << "\nin:\n" << built.err;
+  EXPECT_EQ(zipQuery(dir, "out.qvx", "09001").out, "APO AE, AE\n");
+  EXPECT_EQ(zipQuery(dir, "out.qvx", "34002").out, "MIAMI FPO AA, AA\n");
+  EXPECT_EQ(zipQuery(dir, "out.qvx", "00602").out, "AGUADA, PR\n");
+  EXPECT_EQ(runTool({"states", "--index", dir / "out.qvx"}).out, "AA\nAE\nAP\nCA\nNY\nPR\n");
+
+  // Said outright, the format gives the same file.
+  ASSERT_EQ(runTool({"build", dir / "US.txt", dir / "PR.txt", dir / "forced.qvx", "--date",
+                     kSampleDate, "--format", "geonames"})
+                .status,
+            0);
+  EXPECT_EQ(readFile(dir / "forced.qvx"), readFile(dir / "out.qvx"));
+
+  // A ZIP code in two files is a duplicate like any other, named with both places.
+  writeFile(dir / "again.txt", geoNamesRow("PR", "00601", "Adjuntas", "Puerto Rico", "PR"));
+  const ToolResult twice = runTool({"build", dir / "US.txt", dir / "PR.txt", dir / "again.txt",
+                                    dir / "twice.qvx", "--date", kSampleDate});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find(dir / "again.txt:1: ZIP code 00601 occurs again (first on " +
+                           dir / "PR.txt:1)\n"),
+            std::string::npos)
+      << twice.err;
+  EXPECT_FALSE(fileExists(dir / "twice.qvx"));
+}
+
+TEST(Build, HeaderAliasesAndColumnNumbersGiveTheSameFile) {
+  TempDir dir;
+  writeFile(dir / "in.csv", kSampleCsv);
+  ASSERT_EQ(build(dir, "in.csv", "csv.qvx").status, 0);
+  const std::string rows =
+      "90210,Beverly Hills,CA\n90211,Beverly Hills,CA\n10001,New York,NY\n62701,Springfield,IL\n"
+      "01101,Springfield,MA\n97201,Portland,OR\n04101,Portland,ME\n";
+  const auto tabbed = [](std::string text) {
+    for (char& c : text)
+      if (c == ',') c = '\t';
+    return text;
+  };
   struct Case {
     const char* name;
-    const char* input;
-    std::vector<std::string> reports;  // each a whole line of standard error
+    std::string text;
+    std::vector<std::string> options;
   };
   const Case cases[] = {
-      {"rows",
-       "zip,city,state,note\n"
-       "90210,Beverly Hills,CA,ok\n"
-       "9021,Short Zip,CA,x\n"
-       "90212,  ,CA,x\n"
-       "90213,Three Letters,CAL,x\n"
-       "90214,Two Lines,CA,\"a note\n"
-       "on two lines\"\n"
-       "90215,Missing State\n"
-       "90210,Again,CA,x\n"
-       "9021A,Letters,CA,x\n"
-       "90216,Digit State,C1,x\n",
-       {"in.csv:3: ZIP code '9021' is not five digits", "in.csv:4: empty city",
-        "in.csv:5: state 'CAL' is not two letters", "in.csv:8: missing column 'state'",
-        "in.csv:9: ZIP code 90210 occurs again (first on line 2)",
-        "in.csv:10: ZIP code '9021A' is not five digits",
-        "in.csv:11: state 'C1' is not two letters", "in.csv: read 9 rows, kept 2",
-        "qvx: 7 problems in "}},
-      {"header without city",
-       "zip,town,state\n90210,Beverly Hills,CA\n",
-       {"in.csv:1: the header names no 'city' column"}},
-      {"header with a column twice",
-       "zip,city,City,state\n90210,A,B,CA\n",
-       {"in.csv:1: the header names the column 'city' twice"}},
-      {"empty file", "", {"in.csv: the input is empty (no header row)"}},
-      {"header only", "zip,city,state\r\n", {"in.csv: the input has no data rows"}},
-      {"ZIP state of no city",
-       "zip,city,state,zip_state\n90210,Beverly Hills,CA,NV\n",
-       {"in.csv:2: ZIP state 'NV' is the state of no city in the input"}},
-      {"quote left open",
-       "zip,city,state\n90210,\"Beverly Hills,CA\n",
-       {"in.csv:2: a quoted field is not closed"}},
+      {"zipcode, place_name, st", "ZIPCODE,Place Name,ST\n" + rows, {}},
+      {"zip_code, primary_city, state_code", "zip_code,primary_city,state_code\n" + rows, {}},
+      {"postal_code, place, state_abbr", "Postal-Code,place,State_Abbr\n" + rows, {}},
+      {"postcode, city, state", "postcode,City,STATE\n" + rows, {}},
+      {"headerless TSV by numbers",
+       tabbed(rows),
+       {"--no-header", "--columns", "zip=1,city=2,state=3"}},
+      {"a header mapped by numbers",
+       "a\tb\tc\tstate\n" + tabbed("x,90210,Beverly Hills,CA\nx,90211,Beverly Hills,CA\n"
+                                   "x,10001,New York,NY\nx,62701,Springfield,IL\n"
+                                   "x,01101,Springfield,MA\nx,97201,Portland,OR\n"
+                                   "x,04101,Portland,ME\n"),
+       {"--columns", "zip=2,city=3,state=4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    writeFile(dir / "in.csv", c.input);
-    const ToolResult result = build(dir, "in.csv", "out.qvx");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_FALSE(fileExists(dir / "out.qvx"));
-    // A report names the input as it was given (here by its full path) and
-    // stands on a line of its own; the closing summary starts with "qvx:".
-    for (const std::string& report : c.reports) {
-      const bool summary = report.rfind("qvx:", 0) == 0;
-      const std::string line = summary ? report : dir.path() + "/" + report + "\n";
-      EXPECT_NE(result.err.find(line), std::string::npos) << "missing: " << line << "\nin:\n"
-                                                          << result.err;
-    }
+    writeFile(dir / "in.txt", c.text);
+    std::vector<std::string> extra = {"--date", kSampleDate};
+    extra.insert(extra.end(), c.options.begin(), c.options.end());
+    const ToolResult built = build(dir, "in.txt", "other.qvx", extra);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(readFile(dir / "other.qvx"), readFile(dir / "csv.qvx"));
   }
 }
 
-TEST(Build, MoreRowsThanAnIndexHoldsAreRefusedBeforeTheBuild) {
+TEST(Build, AHeaderlessTableIsRefusedWithItsFirstLineAndHowToMapIt) {
+  TempDir dir;
+  writeFile(dir / "in.tsv", "90210\tBeverly Hills\tCA\n10001\tNew York\tNY\n");
+  const ToolResult result = build(dir, "in.tsv", "out.qvx");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            dir / "in.tsv" +
+                ":1: cannot tell which columns hold the ZIP code, the city and the state: the "
+                "first line names none of them\n"
+                "  the first line, column by column: 1=90210 | 2=Beverly Hills | 3=CA\n"
+                "  if this line is data, map the columns by number: --no-header --columns "
+                "zip=1,city=2,state=3\n"
+                "  if it is a header, name the columns zip, city and state (or zipcode, "
+                "postal_code, place_name, state_code...), or map them by number: --columns "
+                "zip=N,city=N,state=N\n");
+  EXPECT_FALSE(fileExists(dir / "out.qvx"));
+}
+
+TEST(Build, BytesFrom0x80UpAreStoredAsTheyAre) {
+  TempDir dir;
+  writeFile(dir / "in.csv", "zip,city,state\n81212,Ca\xC3\xB1on City,co\n");
+  ASSERT_EQ(build(dir, "in.csv", "out.qvx").status, 0);
+  EXPECT_EQ(zipQuery(dir, "out.qvx", "81212").out, "CA\xC3\xB1ON CITY, CO\n");
+}
+
+TEST(Build, MoreRowsThanAnIndexHoldsStopTheReadingBeforeTheBuild) {
   TempDir dir;
   std::string input = "zip,city,state\n";
   char row[32];
-  for (int zip = 0; zip <= 65535; ++zip) {
+  for (int zip = 0; zip <= 70000; ++zip) {
     std::snprintf(row, sizeof row, "%05d,Town,CA\n", zip);
     input += row;
   }
   writeFile(dir / "in.csv", input);
-  const ToolResult result = build(dir, "in.csv", "out.qvx");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("an index holds at most 65535 ZIP codes; the input has 65536"),
-            std::string::npos)
-      << result.err;
-  EXPECT_EQ(result.err.find("Scanning data"), std::string::npos);
-  EXPECT_FALSE(fileExists(dir / "out.qvx"));
+  for (const char* skip : {"--on-duplicate", "--skip-invalid"}) {
+    SCOPED_TRACE(skip);
+    std::vector<std::string> extra = {"--date", kSampleDate, skip};
+    if (extra.back() == "--on-duplicate") extra.push_back("first");
+    const ToolResult result = build(dir, "in.csv", "out.qvx", extra);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(dir / "in.csv:65537: reading stopped here: an index holds at most "
+                                    "65535 ZIP codes, and the input has more\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Scanning data"), std::string::npos);
+    EXPECT_FALSE(fileExists(dir / "out.qvx"));
+  }
 }
 
 TEST(Build, DataTheLibraryRefusesIsReportedInWords) {
@@ -181,12 +264,15 @@ TEST(Build, DuplicatePolicies) {
   };
   const Case cases[] = {
       {{}, 1, "in.csv:4: ZIP code 90210 occurs again (first on line 2)", ""},
-      {{"--on-duplicate", "error"}, 1, "in.csv: read 3 rows, kept 2", ""},
+      {{"--on-duplicate", "error"}, 1, "in.csv:4: ZIP code 90210 occurs again", ""},
       {{"--on-duplicate", "first"},
        0,
-       "in.csv: read 3 rows, kept 2 (1 duplicate row dropped)",
+       "2 ZIP codes (kept 2 of 3 rows, left out 1 duplicate row)",
        "BEVERLY HILLS, CA\n"},
-      {{"--on-duplicate", "last"}, 0, "in.csv: read 3 rows, kept 2", "OTHER PLACE, CA\n"},
+      {{"--on-duplicate", "last"},
+       0,
+       "kept 2 of 3 rows, left out 1 duplicate row",
+       "OTHER PLACE, CA\n"},
       {{"--on-duplicate", "any"}, 2, "", ""},
   };
   for (const Case& c : cases) {
@@ -202,7 +288,7 @@ TEST(Build, DuplicatePolicies) {
     const ToolResult built = build(dir, "in.csv", "out.qvx", extra);
     EXPECT_EQ(built.status, c.status) << built.err;
     if (!c.report.empty()) {
-      EXPECT_NE(built.err.find(dir.path() + "/" + c.report), std::string::npos) << built.err;
+      EXPECT_NE(built.err.find(c.report), std::string::npos) << built.err;
     }
     if (c.status != 0) {
       EXPECT_FALSE(fileExists(dir / "out.qvx"));
@@ -211,52 +297,6 @@ TEST(Build, DuplicatePolicies) {
     EXPECT_EQ(zipQuery(dir, "out.qvx", "90210").out, c.answer);
     EXPECT_EQ(zipQuery(dir, "out.qvx", "10001").out, "NEW YORK, NY\n");
   }
-}
-
-TEST(Build, BadArgumentsAndUnreachableFilesExitWithTwo) {
-  TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;  // part of standard error
-  };
-  const Case cases[] = {
-      {{"build", dir / "absent.csv", dir / "out.qvx"}, "cannot read " + dir / "absent.csv"},
-      {{"build", dir / "in.csv", dir / "no/such/dir/out.qvx"}, "the index file cannot be written"},
-      {{"build", dir / "in.csv", dir / "out.qvx", "--date", "2023-02-29"}, "YYYY-MM-DD"},
-      {{"build", dir / "in.csv", dir / "out.qvx", "--date", "20230101"}, "YYYY-MM-DD"},
-      {{"build", dir / "in.csv"}, "OUTPUT"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    const ToolResult result = runTool(c.args);
-    EXPECT_EQ(result.status, 2) << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  }
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.csv"});
-}
-
-TEST(Build, StoresTheDateGivenOrToday) {
-  TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
-  ASSERT_EQ(build(dir, "in.csv", "dated.qvx", {"--date", "2001-09-30"}).status, 0);
-  EXPECT_NE(runTool({"info", "--index", dir / "dated.qvx"}).out.find("2001-09-30"),
-            std::string::npos);
-
-  const auto localDate = [] {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return std::string(text);
-  };
-  const std::string before = localDate();
-  ASSERT_EQ(build(dir, "in.csv", "today.qvx", {}).status, 0);
-  const std::string after = localDate();
-  const std::string info = runTool({"info", "--index", dir / "today.qvx"}).out;
-  EXPECT_TRUE(info.find(before) != std::string::npos || info.find(after) != std::string::npos)
-      << info;
 }
 
 }  // namespace

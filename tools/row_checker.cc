@@ -1,0 +1,217 @@
+#include "row_checker.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qvxtool {
+namespace {
+
+using qvxinput::Field;
+
+constexpr std::size_t kZipNumbers = 100000;
+
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+bool hasControl(std::string_view text) {
+  for (const char c : text)
+    if (isControl(c)) return true;
+  return false;
+}
+
+bool isTwoLetters(std::string_view text) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return text.size() == 2 && isLetter(text[0]) && isLetter(text[1]);
+}
+
+// The number of a five-digit ZIP code, or -1.
+int zipNumber(std::string_view text) {
+  if (text.size() != 5) return -1;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A two-letter code in capitals, NUL-terminated.
+void copyCode(std::string_view code, char (&to)[3]) {
+  to[0] = upperCase(code[0]);
+  to[1] = upperCase(code[1]);
+  to[2] = '\0';
+}
+
+// The state codes, two capital letters each, as a bit per code.
+class StateSet {
+ public:
+  void insert(std::string_view code) { bits_[slot(code)] = true; }
+  bool contains(std::string_view code) const { return bits_[slot(code)]; }
+
+ private:
+  static std::size_t slot(std::string_view code) {
+    return static_cast<std::size_t>(code[0] - 'A') * 26 + static_cast<std::size_t>(code[1] - 'A');
+  }
+  std::array<bool, 26 * 26> bits_{};
+};
+
+}  // namespace
+
+RowChecker::RowChecker(FaultLog& log, DuplicatePolicy policy)
+    : log_(log), policy_(policy), seen_(kZipNumbers) {
+  // Room for every record an index holds, so that the records never move;
+  // the pages are touched only as records arrive.
+  records_.rows.reserve(kMaxRecords + 1);
+}
+
+bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
+                       std::span<const std::string> fields, char delimiter, std::string* faults) {
+  ++rowsRead_;
+  faults->clear();
+  const auto fault = [&](FaultKind kind, std::string detail, std::string example) {
+    *faults += (faults->empty() ? "" : "; ") + detail;
+    log_.add(kind, at, std::move(detail), std::move(example));
+  };
+
+  if (row.missing != 0) {
+    std::string missing;
+    for (std::size_t f = 0; f < qvxinput::kFieldCount; ++f)
+      if (row.missing & (1u << f))
+        missing += (missing.empty() ? "'" : ", '") +
+                   std::string(qvxinput::fieldName(static_cast<Field>(f))) + "'";
+    fault(
+        FaultKind::kMissingColumn,
+        (missing.find(',') == std::string::npos ? "missing column " : "missing columns ") + missing,
+        missing);
+  }
+  // A field's format is judged only when it is there and free of control bytes.
+  unsigned unusable = row.missing;
+  for (std::size_t f = 0; f < qvxinput::kFieldCount; ++f) {
+    if ((unusable & (1u << f)) != 0 || !hasControl(row.field[f])) [[likely]]
+      continue;
+    unusable |= 1u << f;
+    const std::string what =
+        std::string(qvxinput::fieldName(static_cast<Field>(f))) + " " + shownText(row.field[f]);
+    fault(FaultKind::kControlByte, "control byte in the " + what, what);
+  }
+  const auto present = [&](Field f) { return (unusable & (1u << f)) == 0; };
+
+  const std::string_view zip = row.field[qvxinput::kZip];
+  const std::string_view city = row.field[qvxinput::kCity];
+  const std::string_view state = row.field[qvxinput::kState];
+  const std::string_view zipState = row.field[qvxinput::kZipState];
+  int number = -1;
+  if (present(qvxinput::kZip)) {
+    number = zipNumber(zip);
+    if (number < 0)
+      fault(FaultKind::kBadZip, "ZIP code " + shownText(zip) + " is not five digits",
+            shownText(zip));
+  }
+  if (present(qvxinput::kCity) && city.empty()) fault(FaultKind::kEmptyCity, "empty city", "");
+  if (present(qvxinput::kState) && !isTwoLetters(state))
+    fault(FaultKind::kBadState, "state " + shownText(state) + " is not two letters",
+          shownText(state));
+  if (present(qvxinput::kZipState) && !zipState.empty() && !isTwoLetters(zipState))
+    fault(FaultKind::kBadZipState, "ZIP state " + shownText(zipState) + " is not two letters",
+          shownText(zipState));
+
+  std::uint32_t* seen = number >= 0 ? &seen_[static_cast<std::size_t>(number)] : nullptr;
+  const bool repeated = seen != nullptr && *seen != 0;
+  if (repeated && policy_ == DuplicatePolicy::kError) {
+    const Location earlier = (*seen & kBadRow) != 0 ? badFirst_[*seen & ~kBadRow]
+                                                    : Location{records_.rows[*seen - 1].file,
+                                                               records_.rows[*seen - 1].line};
+    const std::string first =
+        earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
+    fault(FaultKind::kDuplicate,
+          "ZIP code " + std::string(zip) + " occurs again (first on " + first + ")",
+          std::string(zip));
+  }
+  if (!faults->empty()) {
+    ++badRows_;
+    if (seen != nullptr && !repeated) {
+      *seen = kBadRow | static_cast<std::uint32_t>(badFirst_.size());
+      badFirst_.push_back(at);
+    }
+    return false;
+  }
+  if (row.stateFromCity) ++statesFromCities_;
+  keep(row, at, fields, delimiter, seen);
+  return true;
+}
+
+// Stores a good row, or under the first/last policy picks between it and an
+// earlier good row of the same ZIP code.
+void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
+                      std::span<const std::string> fields, char delimiter, std::uint32_t* seen) {
+  std::uint32_t position = static_cast<std::uint32_t>(records_.rows.size());
+  if (*seen != 0 && (*seen & kBadRow) == 0) {  // two good rows: the policy picks one
+    ++duplicatesDropped_;
+    if (policy_ == DuplicatePolicy::kFirst) return;
+    position = *seen - 1;
+  } else {
+    *seen = position + 1;
+    records_.rows.emplace_back();
+  }
+  InputRecord& record = records_.rows[position];
+  const std::string_view zip = row.field[qvxinput::kZip];
+  const std::string_view city = row.field[qvxinput::kCity];
+  const std::string_view zipState = row.field[qvxinput::kZipState];
+  std::copy(zip.begin(), zip.end(), record.zip);
+  record.zip[5] = '\0';
+  copyCode(row.field[qvxinput::kState], record.state);
+  copyCode(zipState.empty() ? row.field[qvxinput::kState] : zipState, record.zipState);
+  record.city = static_cast<std::uint32_t>(records_.cities.size());
+  records_.cities.append(city);
+  records_.cities.push_back('\0');
+  record.file = at.file;
+  record.line = at.line;
+  if (record.zipState[0] != record.state[0] || record.zipState[1] != record.state[1])
+    rowTexts_[position] = rowAsRead(fields, delimiter);
+  else if (!rowTexts_.empty())
+    rowTexts_.erase(position);
+}
+
+std::vector<BadRow> RowChecker::finish() {
+  StateSet cityStates;
+  for (const InputRecord& record : records_.rows) cityStates.insert(record.state);
+  std::vector<BadRow> bad;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records_.rows.size(); ++i) {
+    const InputRecord& record = records_.rows[i];
+    if (!cityStates.contains(record.zipState)) {
+      const Location at{record.file, record.line};
+      const std::string detail =
+          "ZIP state " + shownText(record.zipState) + " is the state of no city in the input";
+      log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(record.zipState));
+      bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
+      continue;
+    }
+    records_.rows[kept++] = record;
+  }
+  records_.rows.resize(kept);
+  badRows_ += bad.size();
+  return bad;
+}
+
+std::string rowAsRead(std::span<const std::string> fields, char delimiter) {
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) text += delimiter;
+    const std::string& field = fields[i];
+    if (field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) == std::string::npos) {
+      text += field;
+      continue;
+    }
+    text += '"';
+    for (const char c : field) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+    text += '"';
+  }
+  return text;
+}
+
+}  // namespace qvxtool
