@@ -31,6 +31,7 @@ bench:
 	cmake -S . -B $(BUILD)/bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
+	$(BUILD)/bench/bench/check/qvx_check_bench $(CHECK_BENCH_ARGS)
 	$(BUILD)/bench/bench/qvx_build_bench
 
 # Every fuzz target for FUZZ_SECONDS seconds each (clang and libFuzzer).

@@ -21,8 +21,36 @@
 // with everything it hands out, from one thread at a time. Two index builds
 // must not run at the same time in one process.
 //
-// Texts are NUL-terminated 8-bit strings; city and state texts match without
-// regard to ASCII letter case.
+// Texts are NUL-terminated 8-bit strings. Every lookup reads the texts it
+// takes in one way ("white space" is ASCII white space, " \t\n\v\f\r"):
+// - A ZIP code text is, after optional surrounding white space, one to five
+//   digits (a shorter one is read with leading zeros: "501" is 00501),
+//   optionally followed by a ZIP+4 extension ('-' or one space, then exactly
+//   four digits), or nine digits: "90210", " 90210 ", "90210-1234",
+//   "90210 1234", "902101234". Any other text (a sign, letters, another
+//   length, a number past 99999) is no ZIP code: ResultInvalidZip (103). A
+//   ZIP code that the index does not hold is ResultCityOfZipNotFound (105)
+//   or ResultStateOfZipNotFound (108).
+// - A state text is, after trimming white space, a two-letter code or the
+//   full name of a state of the StateNameDirectory, in any letter case
+//   ("ca", "California", " CA "). Anything else, a null text included, is
+//   ResultInvalidState (101) in every lookup that takes a state. A state the
+//   index does not hold is that lookup's not-found code.
+// - A city text is read as the index creator reads city names: white space
+//   trimmed at both ends, every inner run of spaces read as one space, ASCII
+//   letter case ignored. A city that the index does not hold, an empty one and
+//   one with a byte that no stored name contains among them, is the lookup's
+//   not-found code (107 or 109); a null city, or one too long for any key,
+//   is ResultInvalidCity (102).
+//
+// Lists come in the order the index file stores them, which is neither
+// alphabetical nor by ZIP code unless said so; sort them for display:
+// - ZipCodesOfCity, ZipCodesOfState: the ZIP codes of the city (or state) in
+//   the order the index build left them, not necessarily ascending;
+// - CitiesOfState: each city of the state once, in the byte order of the
+//   cities' coded keys;
+// - StatesOfCity: the states in the byte order of the city's coded keys;
+// - AllStates: the state codes in ascending byte order ("AK" before "AL").
 //
 // Minimal use:
 //   qvx::Converter* conv = nullptr;
@@ -89,15 +117,17 @@ inline const char* DescribeResult(std::int32_t code) {
     case ResultFormatError: return "the index file is damaged or truncated";
     case ResultFileError: return "the file cannot be found, read or written";
     case ResultResourceError: return "a resource is missing";
-    case ResultUserError: return "an index or size is out of range";
+    case ResultUserError:
+      return "an argument was refused: a null output pointer, or an index or size out of range";
     case ResultNotSupported: return "operation not supported";
-    case ResultInvalidState: return "invalid state code";
-    case ResultInvalidCity: return "invalid city name";
-    case ResultInvalidZip: return "invalid ZIP code";
+    case ResultInvalidState:
+      return "not a state: the text is neither a two-letter code nor a state name";
+    case ResultInvalidCity: return "no city name given, or one too long for any stored key";
+    case ResultInvalidZip: return "not a ZIP code: up to five digits, ZIP+4 or nine digits expected";
     case ResultCitiesOfStateNotFound: return "no cities found for the state";
     case ResultCityOfZipNotFound: return "ZIP code not found";
     case ResultZipsOfStateNotFound: return "no ZIP codes found for the state";
-    case ResultZipsOfCityNotFound: return "no ZIP codes found for the city";
+    case ResultZipsOfCityNotFound: return "no ZIP codes found for the city in that state";
     case ResultStateOfZipNotFound: return "ZIP code not found";
     case ResultStatesOfCityNotFound: return "no state has a city of that name";
     case ResultHeaderTruncated: return "the file ends inside the index header";

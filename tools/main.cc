@@ -5,10 +5,17 @@
 //             [--max-errors N] [--report FILE] [--skip-invalid] [--force] [--quiet]
 //   qvx zip ZIP | city CITY STATE | state STATE | cities STATE | states-of CITY
 //   qvx states | state-name CODE | state-code NAME | info
+//   qvx check [INPUT...] [--columns ...] [--no-header] [--json] [--only-problems] [--fix]
 //
 // Lookups read --index PATH, else $QVX_INDEX, else the default index installed
-// with the tool, and take --json.
+// with the tool, and take --json. Their arguments may be typed unquoted:
+// `qvx city Beverly Hills CA`. Every message starts with "qvx: ".
+//
+// A new command is one row of querySpecs (a lookup) or one more subcommand
+// set up beside `build`.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +23,8 @@
 #include <vector>
 
 #include "build_command.h"
+#include "check_command.h"
+#include "command_suggestion.h"
 #include "exit_status.h"
 #include "info_command.h"
 #include "query_commands.h"
@@ -29,68 +38,92 @@ namespace {
 using qvxtool::Answer;
 using qvxtool::OpenIndex;
 using qvxtool::QueryOptions;
+using qvxtool::Words;
 
-// One query subcommand: its name, help, positional arguments and lookup.
+// One query subcommand: its name, help, the words it takes and its lookup.
 struct QuerySpec {
   const char* name;
   const char* help;
-  std::vector<std::pair<const char*, const char*>> arguments;  // name, help
-  std::function<Answer(OpenIndex&, const std::vector<std::string>&)> run;
+  const char* words;  // the words' name in the usage; nullptr when it takes none
+  const char* wordsHelp;
+  int minWords;
+  int maxWords;  // kAnyWords: no limit
+  std::function<Answer(OpenIndex&, const Words&)> run;
 };
 
+constexpr int kAnyWords = CLI::detail::expected_max_vector_size;
+
 std::vector<QuerySpec> querySpecs() {
-  using A = const std::vector<std::string>&;
   return {
-      {"zip",
-       "The city and state of a ZIP code",
-       {{"ZIP", "five-digit ZIP code"}},
-       [](OpenIndex& i, A a) { return qvxtool::zipQuery(i, a[0]); }},
-      {"city",
-       "The ZIP codes of a city",
-       {{"CITY", "city name"}, {"STATE", "state code or name"}},
-       [](OpenIndex& i, A a) { return qvxtool::cityQuery(i, a[0], a[1]); }},
-      {"state",
-       "The ZIP codes of a state",
-       {{"STATE", "state code or name"}},
-       [](OpenIndex& i, A a) { return qvxtool::stateQuery(i, a[0]); }},
-      {"cities",
-       "The cities of a state",
-       {{"STATE", "state code or name"}},
-       [](OpenIndex& i, A a) { return qvxtool::citiesQuery(i, a[0]); }},
-      {"states-of",
-       "The states that have a city of this name",
-       {{"CITY", "city name"}},
-       [](OpenIndex& i, A a) { return qvxtool::statesOfQuery(i, a[0]); }},
-      {"states",
-       "Every state code in the index",
-       {},
-       [](OpenIndex& i, A) { return qvxtool::statesQuery(i); }},
-      {"state-name",
-       "The name of a state code",
-       {{"CODE", "two-letter state code"}},
-       [](OpenIndex& i, A a) { return qvxtool::stateNameQuery(i, a[0]); }},
-      {"state-code",
-       "The code of a state name",
-       {{"NAME", "state name"}},
-       [](OpenIndex& i, A a) { return qvxtool::stateCodeQuery(i, a[0]); }},
-      {"info",
-       "The data date, table sizes, file size and model size of the index",
-       {},
-       [](OpenIndex& i, A) { return qvxtool::infoQuery(i); }},
+      {"zip", "The city and state of a ZIP code", "ZIP",
+       "ZIP code: 90210, 2134 (read as 02134), 90210-1234, 90210 1234 or 902101234", 1, 2,
+       qvxtool::zipQuery},
+      {"city", "The ZIP codes of a city", "CITY STATE",
+       "city name, then the state code or name (the last word, or the state name the words end "
+       "with)",
+       2, kAnyWords, qvxtool::cityQuery},
+      {"state", "The ZIP codes of a state", "STATE", "state code or name", 1, kAnyWords,
+       qvxtool::stateQuery},
+      {"cities", "The cities of a state", "STATE", "state code or name", 1, kAnyWords,
+       qvxtool::citiesQuery},
+      {"states-of", "The states that have a city of this name", "CITY", "city name", 1, kAnyWords,
+       qvxtool::statesOfQuery},
+      {"states", "Every state code in the index", nullptr, nullptr, 0, 0,
+       [](OpenIndex& i, const Words&) { return qvxtool::statesQuery(i); }},
+      {"state-name", "The name of a state code", "CODE", "two-letter state code", 1, kAnyWords,
+       qvxtool::stateNameQuery},
+      {"state-code", "The code of a state name", "NAME", "state name", 1, kAnyWords,
+       qvxtool::stateCodeQuery},
+      {"info", "The data date, table sizes, file size and model size of the index", nullptr,
+       nullptr, 0, 0, [](OpenIndex& i, const Words&) { return qvxtool::infoQuery(i); }},
   };
+}
+
+// The first word of the command line that is not an option or the value of
+// --index: the subcommand a person meant. Empty when there is none.
+std::string typedCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") return i + 1 < argc ? argv[i + 1] : "";
+    if (word == "--index") {
+      ++i;
+      continue;
+    }
+    if (!word.empty() && word[0] == '-') continue;
+    return word;
+  }
+  return "";
+}
+
+bool asksForHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h" || word == "--version") return true;
+  }
+  return false;
+}
+
+// A usage error in the tool's own words, the way every message of the tool
+// reads.
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "qvx: %s\nqvx: run 'qvx --help' for the commands and their arguments\n",
+               message.c_str());
+  return qvxtool::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"qvx: offline United States ZIP code lookups"};
+  CLI::App app{"qvx: offline United States ZIP code lookups", "qvx"};
   app.set_version_flag("--version", std::string("qvx ") + QVX_VERSION);
   app.require_subcommand(1);
-  // --index may stand before or after the subcommand.
+  // --index and --json may stand before or after the subcommand.
   app.fallthrough();
   QueryOptions queryOptions;
   app.add_option("--index", queryOptions.indexOption,
                  "Index file to read (default: $QVX_INDEX, else the installed index)");
+  app.add_flag("--json", queryOptions.json,
+               "Print every answer, a failed lookup included, as one JSON object");
 
   qvxtool::BuildOptions buildOptions;
   CLI::App* build = app.add_subcommand(
@@ -140,25 +173,54 @@ int main(int argc, char** argv) {
                   "Write over OUTPUT even when it is an input or a file that is not an index");
   build->add_flag("-q,--quiet", buildOptions.quiet, "Print nothing but errors");
 
+  qvxtool::CheckOptions checkOptions;
+  CLI::App* check = app.add_subcommand(
+      "check", "Check address lists: the verdict on each row's ZIP code, city and state");
+  check->add_option("INPUT", checkOptions.inputs,
+                    "CSV or TSV files with zip, city and state columns (default: standard input)");
+  check->add_option("--columns", checkOptions.columns,
+                    "Columns by number, e.g. zip=2,city=3,state=5 (as for build)");
+  check->add_flag("--no-header", checkOptions.noHeader, "The first row is data, not a header");
+  check->add_flag("--json", checkOptions.json, "Write one JSON object per row instead of CSV");
+  check->add_flag("--only-problems", checkOptions.onlyProblems, "Leave out the rows that are ok");
+  check->add_flag("--fix", checkOptions.fix,
+                  "Write the corrected city and state into the columns of fixable rows");
+
   const std::vector<QuerySpec> specs = querySpecs();
-  std::vector<std::vector<std::string>> arguments(specs.size());
+  std::vector<Words> words(specs.size());
   std::vector<CLI::App*> commands;
   for (std::size_t s = 0; s < specs.size(); ++s) {
     CLI::App* command = app.add_subcommand(specs[s].name, specs[s].help);
-    arguments[s].resize(specs[s].arguments.size());
-    for (std::size_t a = 0; a < specs[s].arguments.size(); ++a)
-      command
-          ->add_option(specs[s].arguments[a].first, arguments[s][a], specs[s].arguments[a].second)
-          ->required();
-    command->add_flag("--json", queryOptions.json, "Print the answer as JSON");
+    if (specs[s].words != nullptr)
+      command->add_option(specs[s].words, words[s], specs[s].wordsHelp)
+          ->required()
+          ->expected(specs[s].minWords, specs[s].maxWords);
     commands.push_back(command);
+  }
+
+  // A mistyped or missing command is named before CLI11 sees the line, so
+  // the message says which command was meant.
+  if (!asksForHelpOrVersion(argc, argv)) {
+    const std::string typed = typedCommand(argc, argv);
+    if (typed.empty()) {
+      std::fputs(app.help().c_str(), stderr);
+      return qvxtool::kExitUsage;
+    }
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+    if (std::find(names.begin(), names.end(), typed) == names.end()) {
+      const std::string nearest = qvxtool::nearestName(typed, names);
+      return usageError("unknown command '" + typed + "'" +
+                        (nearest.empty() ? "" : "; did you mean '" + nearest + "'?"));
+    }
   }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? qvxtool::kExitOk : qvxtool::kExitUsage;
+    // --help and --version end the parse with status 0; CLI11 prints them.
+    if (error.get_exit_code() == 0) return app.exit(error) == 0 ? qvxtool::kExitOk : 2;
+    return usageError(error.what());
   }
 
   if (build->parsed()) {
@@ -169,9 +231,10 @@ int main(int argc, char** argv) {
     if (format == "geonames") buildOptions.mapping.format = qvxinput::TableFormat::kGeoNames;
     return qvxtool::runBuild(buildOptions);
   }
+  if (check->parsed()) return qvxtool::runCheck(queryOptions, checkOptions);
   for (std::size_t s = 0; s < specs.size(); ++s)
     if (commands[s]->parsed())
       return qvxtool::runQuery(queryOptions,
-                               [&](OpenIndex& index) { return specs[s].run(index, arguments[s]); });
+                               [&](OpenIndex& index) { return specs[s].run(index, words[s]); });
   return qvxtool::kExitUsage;
 }

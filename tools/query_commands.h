@@ -1,28 +1,32 @@
 // query_commands.h: the lookups of the qvx tool, one function per command.
 //
-// Each takes an open index and the command's arguments and returns the
-// answer both as text lines and as JSON (query_session.h prints one of them).
+// Each takes an open index and the command's words (as typed, at least as
+// many as main's table asks for) and returns the answer both as text lines
+// and as JSON (query_session.h prints one of them). The library decides
+// whether a text names a ZIP code, a state or a city; a text it refuses
+// gives its code (101 to 103) and exit status 2. Arguments are echoed in
+// their canonical form: five-digit ZIP codes, upper-case cities, state codes.
 // Lists come sorted in byte order.
-// Arguments that can never match are refused before the library is asked,
-// with exit status 2: a ZIP code that is not five digits, a state that is
-// neither a two-letter code nor a state name.
 #ifndef QVX_TOOLS_QUERY_COMMANDS_H
 #define QVX_TOOLS_QUERY_COMMANDS_H
 
 #include <string>
+#include <vector>
 
 #include "query_session.h"
 
 namespace qvxtool {
 
-Answer zipQuery(OpenIndex& index, const std::string& zip);                              // qvx zip
-Answer cityQuery(OpenIndex& index, const std::string& city, const std::string& state);  // qvx city
-Answer stateQuery(OpenIndex& index, const std::string& state);                          // qvx state
-Answer citiesQuery(OpenIndex& index, const std::string& state);    // qvx cities
-Answer statesOfQuery(OpenIndex& index, const std::string& city);   // qvx states-of
-Answer statesQuery(OpenIndex& index);                              // qvx states
-Answer stateNameQuery(OpenIndex& index, const std::string& code);  // qvx state-name
-Answer stateCodeQuery(OpenIndex& index, const std::string& name);  // qvx state-code
+using Words = std::vector<std::string>;
+
+Answer zipQuery(OpenIndex& index, const Words& words);        // qvx zip ZIP [PLUS4]
+Answer cityQuery(OpenIndex& index, const Words& words);       // qvx city CITY... STATE
+Answer stateQuery(OpenIndex& index, const Words& words);      // qvx state STATE
+Answer citiesQuery(OpenIndex& index, const Words& words);     // qvx cities STATE
+Answer statesOfQuery(OpenIndex& index, const Words& words);   // qvx states-of CITY
+Answer statesQuery(OpenIndex& index);                         // qvx states
+Answer stateNameQuery(OpenIndex& index, const Words& words);  // qvx state-name CODE
+Answer stateCodeQuery(OpenIndex& index, const Words& words);  // qvx state-code NAME
 
 }  // namespace qvxtool
 

@@ -14,13 +14,29 @@ namespace qvxtool {
 Answer Answer::failure(int status, std::string message) {
   Answer answer;
   answer.status = status;
+  answer.reason = message;
   answer.message = std::move(message);
   return answer;
 }
 
 Answer Answer::fromResult(std::int32_t code, const std::string& what) {
-  return failure(exitStatusOf(code), what + ": " + qvx::DescribeResult(code) + " (result " +
-                                         std::to_string(code) + ")");
+  Answer answer = failure(exitStatusOf(code), what + ": " + qvx::DescribeResult(code) +
+                                                  " (result " + std::to_string(code) + ")");
+  answer.reason = qvx::DescribeResult(code);
+  answer.result = code;
+  return answer;
+}
+
+nlohmann::ordered_json Answer::toJson() const {
+  nlohmann::ordered_json out = echo;
+  out["found"] = status == kExitOk;
+  if (status == kExitOk) {
+    for (const auto& [key, value] : json.items()) out[key] = value;
+  } else {
+    out["reason"] = reason;
+    if (result != 0) out["result"] = result;
+  }
+  return out;
 }
 
 bool openIndex(const QueryOptions& options, OpenIndex& index, Answer& failure) {
@@ -51,16 +67,14 @@ bool openIndex(const QueryOptions& options, OpenIndex& index, Answer& failure) {
 }
 
 int printAnswer(const QueryOptions& options, const Answer& answer) {
-  if (answer.status != kExitOk) {
-    std::fprintf(stderr, "qvx: %s\n", answer.message.c_str());
-    return answer.status;
-  }
+  for (const std::string& note : answer.notes) std::fprintf(stderr, "qvx: %s\n", note.c_str());
+  if (answer.status != kExitOk) std::fprintf(stderr, "qvx: %s\n", answer.message.c_str());
   if (options.json) {
     // Names are bytes as the input held them; bytes that are not UTF-8 are replaced.
-    std::printf(
-        "%s\n",
-        answer.json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-  } else {
+    std::printf("%s\n", answer.toJson()
+                            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                            .c_str());
+  } else if (answer.status == kExitOk) {
     for (const std::string& line : answer.lines) std::printf("%s\n", line.c_str());
   }
   return std::fflush(stdout) == 0 ? answer.status : kExitUsage;

@@ -19,16 +19,28 @@ struct QueryOptions {
 };
 
 // A query's outcome: an exit status, and either the answer or a message.
+// In JSON mode every outcome is one object on standard output: the echoed
+// arguments, then "found", then either the answer's fields or "reason" (and
+// "result", the library's code, when one is behind the failure). Messages
+// go to standard error in both modes, each after "qvx: ".
 struct Answer {
   int status = 0;
   std::string message;             // for status != 0: the cause, in words
+  std::string reason;              // for status != 0: the cause for JSON, without the echo
+  std::int32_t result = 0;         // the library's code behind a failure; 0 when none
   std::vector<std::string> lines;  // text output, one answer per line
-  nlohmann::ordered_json json;     // JSON output, its keys in the order given
+  std::vector<std::string> notes;  // remarks for standard error, also on success
+  nlohmann::ordered_json echo = nlohmann::ordered_json::object();  // arguments, canonical
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();  // the answer's fields
 
+  // A failure of the tool's own.
   static Answer failure(int status, std::string message);
   // A failure for a nonzero result code of the library: names the code's
   // meaning and number after `what`.
   static Answer fromResult(std::int32_t code, const std::string& what);
+
+  // The one JSON object of this outcome.
+  nlohmann::ordered_json toJson() const;
 };
 
 // The converter of an open index and the path it was opened from.

@@ -5,6 +5,7 @@
 #include "boundary/translate_failure.h"
 #include "common/failure.h"
 #include "query/city_prefix.h"
+#include "query/lookup_texts.h"
 #include "query/table_layout.h"
 
 namespace qvx::internal {
@@ -16,6 +17,12 @@ constexpr std::int32_t kNullOutput = qvx::ResultUserError;
 }  // namespace
 
 Converter::Converter(StreamOpener& opener) : opener_(opener) {}
+
+bool Converter::namesStoredCity(const std::string& city) const {
+  // The index creator stores no empty name, and a byte without a code would
+  // be coded as nothing, so that the key could name another city.
+  return !city.empty() && codec_.codesEveryByte(city.c_str()) != 0;
+}
 
 Converter::~Converter() {
   if (!stream_) return;
@@ -79,11 +86,18 @@ std::int32_t Converter::Open(const char* path) noexcept {
 std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
                                        qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
-  if (city == nullptr || state == nullptr) return qvx::ResultInvalidCity;
+  if (city == nullptr) return qvx::ResultInvalidCity;
+  if (state == nullptr) return qvx::ResultInvalidState;
   return boundary(
       [&]() -> std::int32_t {
+        char code[3] = {};
+        if (!ReadStateText(state, code)) return qvx::ResultInvalidState;
+        ReadCityText(city, cityText_);
+        if (!namesStoredCity(cityText_) || !codec_.codesEveryByte(code)) {
+          return qvx::ResultZipsOfCityNotFound;
+        }
         std::uint8_t key[kCodedKeySize];
-        if (!codec_.compressKey(city, state, key)) return qvx::ResultInvalidCity;
+        if (!codec_.compressKey(cityText_.c_str(), code, key)) return qvx::ResultInvalidCity;
         const RecordRun bucket = tables_.cityKeyDirectory.Lookup(key);
         RecordRun zips;
         if (!tables_.cityTable.FindZipRange(key, bucket, zips) || zips.count == 0) {
@@ -98,13 +112,11 @@ std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
 
 std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
-  if (state == nullptr || state[0] == '\0' || state[1] == '\0' || state[2] != '\0') {
-    return qvx::ResultInvalidState;
-  }
+  if (state == nullptr) return qvx::ResultInvalidState;
   return boundary(
       [&]() -> std::int32_t {
         char code[2];
-        if (!stateCodes_.NormaliseCode(state, code)) return qvx::ResultInvalidState;
+        if (!ReadStateText(state, code)) return qvx::ResultInvalidState;
         RecordRun zips;
         if (!tables_.stateTable.FindZipRange(code, zips) || zips.count == 0) {
           return qvx::ResultZipsOfStateNotFound;
@@ -119,12 +131,10 @@ std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** o
 std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (state == nullptr) return qvx::ResultInvalidState;
-  // Only the first two characters count; a shorter text names no state.
-  if (state[0] == '\0' || state[1] == '\0') return qvx::ResultCitiesOfStateNotFound;
   return boundary(
       [&]() -> std::int32_t {
         char code[2];
-        if (!stateCodes_.NormaliseCode(state, code)) return qvx::ResultInvalidState;
+        if (!ReadStateText(state, code)) return qvx::ResultInvalidState;
         RecordRun keys;
         if (!tables_.stateTable.FindKeyRange(code, keys) || keys.count == 0) {
           return qvx::ResultCitiesOfStateNotFound;
@@ -142,7 +152,7 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) noexcep
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
     std::uint32_t number = 0;
-    if (!zipKeys_.Parse(zip, number)) return qvx::ResultInvalidZip;
+    if (!ReadZipText(zip, number)) return qvx::ResultInvalidZip;
     std::uint32_t cityIndex = 0;
     if (!tables_.zipTable.FindCityIndex(number, tables_.zipDirectory.LookupZip(number),
                                         cityIndex)) {
@@ -166,7 +176,7 @@ std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) noexce
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
     std::uint32_t number = 0;
-    if (!zipKeys_.Parse(zip, number)) return qvx::ResultInvalidZip;
+    if (!ReadZipText(zip, number)) return qvx::ResultInvalidZip;
     std::uint32_t stateIndex = 0;
     if (!tables_.zipTable.FindStateIndex(number, tables_.zipDirectory.LookupZip(number),
                                          stateIndex)) {
@@ -185,14 +195,19 @@ std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) 
   if (city == nullptr) return qvx::ResultInvalidCity;
   return boundary(
       [&]() -> std::int32_t {
+        ReadCityText(city, cityText_);
+        if (!namesStoredCity(cityText_)) {
+          stateCursor_.Clear();
+          return qvx::ResultStatesOfCityNotFound;
+        }
         std::uint8_t key[kCodedKeySize];
-        if (!codec_.compressKey(city, "", key)) return qvx::ResultInvalidCity;
+        if (!codec_.compressKey(cityText_.c_str(), "", key)) return qvx::ResultInvalidCity;
         CityPrefix prefix;
-        if (!codec_.compressCityPrefix(city, prefix.bits, prefix.bitCount)) {
+        if (!codec_.compressCityPrefix(cityText_.c_str(), prefix.bits, prefix.bitCount)) {
           return qvx::ResultInvalidCity;
         }
-        stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, city, prefix,
-                                storedKeys_, cityTexts_);
+        stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, cityText_.c_str(),
+                                prefix, storedKeys_, cityTexts_);
         if (stateCursor_.Count() == 0) return qvx::ResultStatesOfCityNotFound;
         *out = &stateCursor_;
         return qvx::ResultOk;

@@ -14,12 +14,15 @@
 //
 // Arguments the host may get wrong: a null out pointer gives
 // ResultUserError (-6) and a null text the operation's refused-argument code
-// (101, 102 or 103); neither writes anything or touches a cursor.
+// (101 for a state, 102 for a city, 103 for a ZIP code); neither writes
+// anything or touches a cursor. ZIP, state and city texts are read as
+// query/lookup_texts.h says, the same way in every lookup.
 #ifndef QVX_BOUNDARY_CONVERTER_H
 #define QVX_BOUNDARY_CONVERTER_H
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "boundary/city_list_cursor.h"
 #include "boundary/failure_mapper.h"
@@ -69,6 +72,10 @@ class Converter final : public qvx::Converter {
   virtual std::int32_t Open(const char* path) noexcept;
 
  private:
+  // Whether a city text, as ReadCityText gives it, can be the name of a
+  // stored city: not empty, and every byte has a code in the index's model.
+  bool namesStoredCity(const std::string& city) const;
+
   template <typename Body>
   std::int32_t boundary(Body&& body) noexcept;
   template <typename Body>
@@ -88,6 +95,7 @@ class Converter final : public qvx::Converter {
   KeyTextCache cityTexts_;        // the texts of CityTable's keys
   KeyTextCache cityKeyTexts_;     // the texts of CityKeyTable's keys
   ZipKeyConverter zipKeys_;
+  std::string cityText_;  // the city text of the query at hand, normalised
   // A city name of up to 256 characters or a state code; always terminated.
   char resultText_[kExpandedCitySize] = {};
   StateNameDirectory stateNames_;

@@ -88,6 +88,14 @@ int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut,
   return 1;
 }
 
+int NameCodec::codesEveryByte(const char* text) const {
+  if (!engine_->hasModel()) return 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!engine_->hasCode(static_cast<std::uint8_t>(upperCased(*p)))) return 0;
+  }
+  return 1;
+}
+
 int NameCodec::compressCityPrefix(const char* city, std::uint8_t prefix[kCodedKeySize],
                                   std::uint32_t& bitCount) {
   if (!engine_->hasModel()) return 0;

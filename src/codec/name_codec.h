@@ -49,6 +49,12 @@ class NameCodec {
   int compressCityPrefix(const char* city, std::uint8_t prefix[kCodedKeySize],
                          std::uint32_t& bitCount);
 
+  // 1 when every byte of text, upper-cased, has a code in the model, else
+  // 0 (also without a model). compressKey and compressCityPrefix code a byte
+  // without one as nothing, so a text holding one shares its coded form with
+  // the text without it. REQUIRES: text is zero-terminated.
+  int codesEveryByte(const char* text) const;
+
   // Reads the model from the sections that the codec block names. Raises
   // FormatError when a section is damaged or cannot be reached, MemoryError
   // when memory runs out; the codec is then unusable.

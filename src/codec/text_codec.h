@@ -83,6 +83,10 @@ class TextCodec {
   bool expandBytes(const std::uint8_t* coded, std::uint32_t byteCount, std::uint8_t* text,
                    std::uint32_t capacity, std::uint32_t& length);
 
+  // Whether byte has a code in the model; the coding calls write a byte
+  // without one as nothing. REQUIRES: hasModel().
+  bool hasCode(std::uint8_t byte) const { return symbolEncoder_.codeOf(byte).present; }
+
   // A scratch buffer of maxKeyLength + 1 bytes for building key texts.
   // Valid until the next loadModel. REQUIRES: hasModel().
   std::uint8_t* keyText() { return keyText_.get(); }

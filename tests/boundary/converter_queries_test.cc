@@ -52,7 +52,8 @@ TEST_F(ConverterQueriesTest, ZipCodesOfCity) {
   } cases[] = {
       {"Beverly Hills", "CA", {"90210", "90211"}},
       {"BEVERLY HILLS", "ca", {"90210", "90211"}},
-      {"beverly hills", "Cal", {"90210", "90211"}},  // only two characters count
+      {" beverly  hills ", " ca ", {"90210", "90211"}},  // read as the creator reads names
+      {"beverly hills", "California", {"90210", "90211"}},
       {"New York", "NY", {"10001", "10002", "10003"}},
       {"Holtsville", "NY", {"00501"}},
       {"Fort Campbell", "KY", {"42223"}},
@@ -64,10 +65,9 @@ TEST_F(ConverterQueriesTest, ZipCodesOfCity) {
   for (const auto& [city, state] :
        std::vector<std::pair<const char*, const char*>>{{"Beverly Hills", "NY"},
                                                         {"Beverly Hill", "CA"},
-                                                        {"Beverly  Hills", "CA"},
+                                                        {"Beverly Hills#", "CA"},
                                                         {"Nowhere", "CA"},
-                                                        {"Beverly Hills", ""},
-                                                        {"", ""}}) {
+                                                        {"", "CA"}}) {
     EXPECT_EQ(converter_->ZipCodesOfCity(city, state, &cursor_), qvx::ResultZipsOfCityNotFound)
         << city << "|" << state;
   }
@@ -82,7 +82,9 @@ TEST_F(ConverterQueriesTest, ZipCodesOfState) {
   // A ZIP code is listed under its own state, not its city's.
   ASSERT_EQ(converter_->ZipCodesOfState("TN", &cursor_), qvx::ResultOk);
   EXPECT_EQ(sorted(items(cursor_)), (Texts{"37201", "42223"}));
-  for (const char* code : {"CAL", "C", "", "California"}) {
+  ASSERT_EQ(converter_->ZipCodesOfState("California", &cursor_), qvx::ResultOk);
+  EXPECT_EQ(sorted(items(cursor_)), upper);
+  for (const char* code : {"CAL", "C", "", "Californi"}) {
     EXPECT_EQ(converter_->ZipCodesOfState(code, &cursor_), qvx::ResultInvalidState) << code;
   }
   EXPECT_EQ(converter_->ZipCodesOfState("KY", &cursor_), qvx::ResultZipsOfStateNotFound);
@@ -90,7 +92,7 @@ TEST_F(ConverterQueriesTest, ZipCodesOfState) {
 }
 
 TEST_F(ConverterQueriesTest, CitiesOfState) {
-  for (const char* code : {"CA", "ca", "CAL", "California"}) {
+  for (const char* code : {"CA", "ca", " CA ", "California"}) {
     ASSERT_EQ(converter_->CitiesOfState(code, &cursor_), qvx::ResultOk) << code;
     EXPECT_EQ(sorted(items(cursor_)), (Texts{"BEVERLY HILLS", "SAN FRANCISCO"})) << code;
   }
@@ -98,8 +100,9 @@ TEST_F(ConverterQueriesTest, CitiesOfState) {
   EXPECT_EQ(items(cursor_), (Texts{"FORT CAMPBELL"}));
   ASSERT_EQ(converter_->CitiesOfState("NY", &cursor_), qvx::ResultOk);
   EXPECT_EQ(cursor_->Count(), 2u);  // each city once, however many ZIP codes it has
-  for (const char* code : {"TX", "C", ""}) {
-    EXPECT_EQ(converter_->CitiesOfState(code, &cursor_), qvx::ResultCitiesOfStateNotFound) << code;
+  EXPECT_EQ(converter_->CitiesOfState("TX", &cursor_), qvx::ResultCitiesOfStateNotFound);
+  for (const char* code : {"CAL", "C", ""}) {
+    EXPECT_EQ(converter_->CitiesOfState(code, &cursor_), qvx::ResultInvalidState) << code;
   }
 }
 
@@ -119,9 +122,13 @@ TEST_F(ConverterQueriesTest, CityAndStateOfZipCode) {
     ASSERT_EQ(converter_->StateOfZipCode(c.zip, &text_), qvx::ResultOk) << c.zip;
     EXPECT_STREQ(text_, c.state);
   }
-  for (const char* zip : {"00000", "abc", "", "99999", "131072", "90212"}) {
+  for (const char* zip : {"00000", "99999", "90212"}) {
     EXPECT_EQ(converter_->CityOfZipCode(zip, &text_), qvx::ResultCityOfZipNotFound) << zip;
     EXPECT_EQ(converter_->StateOfZipCode(zip, &text_), qvx::ResultStateOfZipNotFound) << zip;
+  }
+  for (const char* zip : {"abc", "", "131072"}) {
+    EXPECT_EQ(converter_->CityOfZipCode(zip, &text_), qvx::ResultInvalidZip) << zip;
+    EXPECT_EQ(converter_->StateOfZipCode(zip, &text_), qvx::ResultInvalidZip) << zip;
   }
 }
 
@@ -149,7 +156,8 @@ TEST_F(ConverterQueriesTest, StatesOfCityAndAllStates) {
   ASSERT_EQ(converter_->StatesOfCity("New York", &cursor_), qvx::ResultOk);
   EXPECT_EQ(items(cursor_), (Texts{"NY"}));
   qvx::ResultCursor* states = cursor_;
-  for (const char* city : {"Nowhere", "Springfiel", "Springfield ", "New", ""}) {
+  ASSERT_EQ(converter_->StatesOfCity("Springfield ", &cursor_), qvx::ResultOk);
+  for (const char* city : {"Nowhere", "Springfiel", "Springfield#", "New", ""}) {
     EXPECT_EQ(converter_->StatesOfCity(city, &cursor_), qvx::ResultStatesOfCityNotFound) << city;
     EXPECT_EQ(states->Count(), 0u) << city;  // emptied, not left as it was
   }
@@ -187,7 +195,7 @@ TEST_F(ConverterQueriesTest, RefusedQueriesLeaveTheirCursorAsItWas) {
 
 TEST_F(ConverterQueriesTest, NullArguments) {
   EXPECT_EQ(converter_->ZipCodesOfCity(nullptr, "CA", &cursor_), qvx::ResultInvalidCity);
-  EXPECT_EQ(converter_->ZipCodesOfCity("Bayonne", nullptr, &cursor_), qvx::ResultInvalidCity);
+  EXPECT_EQ(converter_->ZipCodesOfCity("Bayonne", nullptr, &cursor_), qvx::ResultInvalidState);
   EXPECT_EQ(converter_->ZipCodesOfState(nullptr, &cursor_), qvx::ResultInvalidState);
   EXPECT_EQ(converter_->CitiesOfState(nullptr, &cursor_), qvx::ResultInvalidState);
   EXPECT_EQ(converter_->CityOfZipCode(nullptr, &text_), qvx::ResultInvalidZip);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace qvx::fuzz {
@@ -238,6 +239,30 @@ std::uint32_t parseZip(const char* text) {
   return negative ? 0u - value : value;
 }
 
+bool queryZip(const char* text, std::uint32_t& zip) {
+  static const std::regex kZipText(
+      "[ \\t\\n\\v\\f\\r]*([0-9]{1,5})([- ][0-9]{4})?[ \\t\\n\\v\\f\\r]*");
+  static const std::regex kNineDigits("[ \\t\\n\\v\\f\\r]*([0-9]{5})[0-9]{4}[ \\t\\n\\v\\f\\r]*");
+  std::cmatch match;
+  if (!std::regex_match(text, match, kZipText) && !std::regex_match(text, match, kNineDigits))
+    return false;
+  zip = static_cast<std::uint32_t>(std::stoul(match[1].str()));
+  return true;
+}
+
+bool queryState(Converter& conv, const char* text, std::string& code) {
+  const std::string state = normaliseName(text);
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (state.size() == 2 && isLetter(state[0]) && isLetter(state[1])) {
+    code = upper(state);
+    return true;
+  }
+  const char* fromName = nullptr;
+  if (conv.GetStateNames()->CodeOfName(state.c_str(), &fromName) != 1) return false;
+  code = fromName;
+  return true;
+}
+
 std::string formatZip(std::uint32_t zip) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%05u", zip);
@@ -293,8 +318,6 @@ namespace {
 // most 258 characters.
 constexpr std::size_t kMaxAnswer = 258;
 
-std::string firstTwo(const char* text) { return std::string(text, strnlen(text, 2)); }
-
 template <typename Container>
 std::vector<std::string> sorted(const Container& items) {
   std::vector<std::string> out(items.begin(), items.end());
@@ -327,8 +350,6 @@ AnswerModel::AnswerModel(const std::vector<SourceRecord>& records) : records_(re
     citiesOfState_[cityState].insert(city);
     statesOfCity_[city].insert(cityState);
     states_.insert(cityState);
-    for (char c : city + upper(normaliseName(r.cityState)))
-      alphabet_.insert(static_cast<unsigned char>(c));
   }
 }
 
@@ -336,38 +357,33 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
                                const char* zip) const {
   ResultCursor* cursor = nullptr;
   std::int32_t rc;
+  // Every lookup reads a text the same way: a state text names one state
+  // code or none, a city text is read as the creator reads names.
+  std::string code;
+  const bool isState = queryState(conv, state, code);
+  const std::string cityName = upper(normaliseName(city));
 
-  // ZIP codes of a city: the key text loses the bytes the model has no code
-  // for, so only a key made of known bytes is predicted exactly.
+  // ZIP codes of a city.
   {
-    const std::string keyText = upper(std::string(city) + firstTwo(state));
-    std::string known;
-    for (char c : keyText)
-      if (alphabet_.count(static_cast<unsigned char>(c)) != 0) known.push_back(c);
-    const auto hit = zipsOfKey_.find(known);
     rc = conv.ZipCodesOfCity(city, state, &cursor);
-    if (hit != zipsOfKey_.end() && keyText.size() <= 256) {
-      check(rc == ResultOk, describe("ZipCodesOfCity of a stored key", rc).c_str(), keyText);
-      check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfCity list", keyText);
+    const auto hit = zipsOfKey_.find(cityName + code);
+    if (!isState) {
+      check(rc == ResultInvalidState, describe("ZipCodesOfCity of no state", rc).c_str(), state);
     } else if (hit != zipsOfKey_.end()) {
-      // Longer than any key may be: refused, or found through its known bytes.
-      check(rc == ResultInvalidCity || rc == ResultOk,
-            describe("ZipCodesOfCity of a long text", rc).c_str(), keyText);
-      if (rc == ResultOk)
-        check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfCity list", keyText);
+      check(rc == ResultOk, describe("ZipCodesOfCity of a stored key", rc).c_str(), cityName);
+      check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfCity list", cityName);
     } else {
       check(rc == ResultInvalidCity || rc == ResultZipsOfCityNotFound,
-            describe("ZipCodesOfCity of an unknown key", rc).c_str(), keyText);
+            describe("ZipCodesOfCity of an unknown key", rc).c_str(), cityName + code);
     }
   }
 
-  // ZIP codes of a state: exactly two characters.
+  // ZIP codes of a state.
   {
     rc = conv.ZipCodesOfState(state, &cursor);
-    const auto hit = zipsOfState_.find(upper(state));
-    if (std::strlen(state) != 2) {
-      check(rc == ResultInvalidState, describe("ZipCodesOfState of a long text", rc).c_str(),
-            state);
+    const auto hit = zipsOfState_.find(code);
+    if (!isState) {
+      check(rc == ResultInvalidState, describe("ZipCodesOfState of no state", rc).c_str(), state);
     } else if (hit != zipsOfState_.end()) {
       check(rc == ResultOk, describe("ZipCodesOfState of a stored state", rc).c_str(), state);
       check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfState list", state);
@@ -376,12 +392,13 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
     }
   }
 
-  // Cities of a state: the first two characters of any text.
+  // Cities of a state.
   {
     rc = conv.CitiesOfState(state, &cursor);
-    const auto hit = std::strlen(state) >= 2 ? citiesOfState_.find(upper(firstTwo(state)))
-                                             : citiesOfState_.end();
-    if (hit != citiesOfState_.end()) {
+    const auto hit = citiesOfState_.find(code);
+    if (!isState) {
+      check(rc == ResultInvalidState, describe("CitiesOfState of no state", rc).c_str(), state);
+    } else if (hit != citiesOfState_.end()) {
       check(rc == ResultOk, describe("CitiesOfState of a stored state", rc).c_str(), state);
       const std::vector<std::string> cities = walkCursor(cursor, kMaxAnswer);
       check(sorted(cities) == sorted(hit->second), "CitiesOfState list", state);
@@ -393,9 +410,13 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
   // City and state of a ZIP code.
   {
     const char* text = nullptr;
-    const auto hit = zips_.find(parseZip(zip));
+    std::uint32_t number = 0;
+    const bool isZip = queryZip(zip, number);
+    const auto hit = isZip ? zips_.find(number) : zips_.end();
     rc = conv.CityOfZipCode(zip, &text);
-    if (hit != zips_.end()) {
+    if (!isZip) {
+      check(rc == ResultInvalidZip, describe("CityOfZipCode of no ZIP code", rc).c_str(), zip);
+    } else if (hit != zips_.end()) {
       check(rc == ResultOk, describe("CityOfZipCode of a stored ZIP", rc).c_str(), zip);
       check(answerText(text) == hit->second.city, "CityOfZipCode text", zip);
     } else {
@@ -403,7 +424,9 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
     }
     text = nullptr;
     rc = conv.StateOfZipCode(zip, &text);
-    if (hit != zips_.end()) {
+    if (!isZip) {
+      check(rc == ResultInvalidZip, describe("StateOfZipCode of no ZIP code", rc).c_str(), zip);
+    } else if (hit != zips_.end()) {
       check(rc == ResultOk, describe("StateOfZipCode of a stored ZIP", rc).c_str(), zip);
       check(answerText(text) == hit->second.zipState, "StateOfZipCode text", zip);
     } else {
@@ -411,10 +434,10 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
     }
   }
 
-  // States of a city: the whole text, ignoring letter case.
+  // States of a city.
   {
     rc = conv.StatesOfCity(city, &cursor);
-    const auto hit = statesOfCity_.find(upper(city));
+    const auto hit = statesOfCity_.find(cityName);
     if (hit != statesOfCity_.end()) {
       check(rc == ResultOk, describe("StatesOfCity of a stored city", rc).c_str(), city);
       check(sorted(walkCursor(cursor, 2)) == sorted(hit->second), "StatesOfCity list", city);

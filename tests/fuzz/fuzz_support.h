@@ -112,6 +112,13 @@ std::string normaliseName(const std::string& text);
 // The ZIP number of a text: leading white space, an optional sign, decimal
 // digits up to the first other byte, modulo 2^32.
 std::uint32_t parseZip(const char* text);
+// A lookup's ZIP text: after optional white space, one to five digits and
+// an optional ZIP+4 extension ('-' or a space, four digits), or nine digits.
+// True with zip set to the five-digit number; false for any other text.
+bool queryZip(const char* text, std::uint32_t& zip);
+// A lookup's state text: after trimming, two letters or a state name of the
+// converter's directory (any case). True with code set to its upper-case code.
+bool queryState(Converter& conv, const char* text, std::string& code);
 // The ZIP number as five digits.
 std::string formatZip(std::uint32_t zip);
 
@@ -165,7 +172,6 @@ class AnswerModel {
   std::map<std::string, std::set<std::string>> citiesOfState_;
   std::map<std::string, std::set<std::string>> statesOfCity_;  // upper city -> codes
   std::set<std::string> states_;
-  std::set<unsigned char> alphabet_;
   std::vector<SourceRecord> records_;
 };
 

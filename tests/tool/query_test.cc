@@ -48,43 +48,79 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// One table of invocations as a person types them: the exit status, the
+// lines of standard output and what standard error must hold (every message
+// starts with "qvx: " and names the library's code behind it).
 TEST_F(Query, TextAnswersAndExitStatuses) {
   struct Case {
     std::vector<std::string> args;
     int status;
     std::vector<std::string> lines;  // standard output
-    std::string message;             // part of standard error
+    std::string message;             // part of standard error, after "qvx: "; "" for none
   };
   const Case cases[] = {
       {{"zip", "90210"}, 0, {"BEVERLY HILLS, CA"}, ""},
       {{"zip", "01101"}, 0, {"SPRINGFIELD, MA"}, ""},
+      // Every ZIP text the library reads, and a note when zeros were added.
+      {{"zip", "90210-1234"}, 0, {"BEVERLY HILLS, CA"}, ""},
+      {{"zip", "90210 1234"}, 0, {"BEVERLY HILLS, CA"}, ""},
+      {{"zip", "90210", "1234"}, 0, {"BEVERLY HILLS, CA"}, ""},
+      {{"zip", "902101234"}, 0, {"BEVERLY HILLS, CA"}, ""},
+      {{"zip", " 90210 "}, 0, {"BEVERLY HILLS, CA"}, ""},
+      {{"zip", "1101"}, 0, {"SPRINGFIELD, MA"}, "read 1101 as 01101"},
+      {{"zip", "4101-0001"}, 0, {"PORTLAND, ME"}, "read 4101 as 04101"},
       {{"zip", "90299"}, 1, {}, "90299: ZIP code not found (result 105)"},
-      {{"zip", "9021"}, 2, {}, "invalid ZIP code: '9021' is not five digits"},
-      {{"zip", "ABCDE"}, 2, {}, "invalid ZIP code"},
+      {{"zip", "9021"}, 1, {}, "read 9021 as 09021"},
+      {{"zip", "4295057506"}, 2, {}, "'4295057506': not a ZIP code"},
+      {{"zip", "ABCDE"},
+       2,
+       {},
+       "'ABCDE': not a ZIP code: up to five digits, ZIP+4 or nine digits "
+       "expected (result 103)"},
+      // City and state, quoted or not; the echo is canonical.
       {{"city", "Beverly Hills", "CA"}, 0, {"90210", "90211"}, ""},
+      {{"city", "Beverly", "Hills", "CA"}, 0, {"90210", "90211"}, ""},
       {{"city", "beverly hills", "ca"}, 0, {"90210", "90211"}, ""},
       {{"city", "Beverly Hills", "California"}, 0, {"90210", "90211"}, ""},
+      {{"city", "New", "York", "New", "York"}, 0, {"10001"}, ""},
       {{"city", "Beverly Hills", "NY"},
        1,
        {},
-       "Beverly Hills, NY: no ZIP codes found for the city (result 107)"},
-      {{"city", "Beverly Hills", "CAL"}, 2, {}, "invalid state code: 'CAL' is neither"},
+       "BEVERLY HILLS, NY: no ZIP codes found for the city in that state (result 107)"},
+      {{"city", "Beverly Hills", "CAL"}, 2, {}, "BEVERLY HILLS, CAL: not a state"},
+      {{"city", "Beverly Hills#", "CA"},
+       1,
+       {},
+       "BEVERLY HILLS#, CA: no ZIP codes found for the city in that state (result 107)"},
       {{"state", "CA"}, 0, {"90210", "90211"}, ""},
+      {{"state", "New", "York"}, 0, {"10001"}, ""},
       {{"state", "tx"}, 1, {}, "TX: no ZIP codes found for the state (result 106)"},
+      {{"state", "New York City"}, 2, {}, "NEW YORK CITY: not a state"},
       {{"cities", "IL"}, 0, {"SPRINGFIELD"}, ""},
       {{"cities", "New York"}, 0, {"NEW YORK"}, ""},
       {{"cities", "TX"}, 1, {}, "TX: no cities found for the state (result 104)"},
+      {{"cities", "ILL"}, 2, {}, "ILL: not a state"},
       {{"states-of", "Springfield"}, 0, {"IL", "MA"}, ""},
       {{"states-of", "PORTLAND"}, 0, {"ME", "OR"}, ""},
-      {{"states-of", "Nowhere"}, 1, {}, "Nowhere: no state has a city of that name (result 109)"},
+      {{"states-of", "Beverly", "Hills"}, 0, {"CA"}, ""},
+      {{"states-of", "Nowhere"}, 1, {}, "NOWHERE: no state has a city of that name (result 109)"},
       {{"states"}, 0, {"CA", "IL", "MA", "ME", "NY", "OR"}, ""},
       {{"state-name", "ny"}, 0, {"NEW YORK"}, ""},
       {{"state-name", "ZZ"}, 1, {}, "no state has the code 'ZZ'"},
       {{"state-code", "new york"}, 0, {"NY"}, ""},
+      {{"state-code", "New", "York"}, 0, {"NY"}, ""},
       {{"state-code", "Atlantis"}, 1, {}, "no state has the name 'Atlantis'"},
+      // --json before the subcommand as well as after it.
+      {{"--json", "states-of", "Portland"},
+       0,
+       {"{", "  \"city\": \"PORTLAND\",", "  \"found\": true,", "  \"states\": [", "    \"ME\",",
+        "    \"OR\"", "  ]", "}"},
+       ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " [" + arg + "]";
+    SCOPED_TRACE(shown);
     const ToolResult result = query(c.args);
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(linesOf(result.out), c.lines);
@@ -92,6 +128,8 @@ TEST_F(Query, TextAnswersAndExitStatuses) {
       EXPECT_EQ(result.err, "");
     else
       EXPECT_NE(result.err.find("qvx: " + c.message), std::string::npos) << result.err;
+    for (const std::string& line : linesOf(result.err))
+      EXPECT_EQ(line.rfind("qvx: ", 0), 0u) << line;
   }
 }
 
@@ -99,34 +137,64 @@ TEST_F(Query, JsonAnswers) {
   using nlohmann::json;
   struct Case {
     std::vector<std::string> args;
+    int status;
     json expected;
   };
   const Case cases[] = {
-      {{"zip", "90210"}, {{"zip", "90210"}, {"city", "BEVERLY HILLS"}, {"state", "CA"}}},
+      {{"zip", "90210"},
+       0,
+       {{"zip", "90210"}, {"found", true}, {"city", "BEVERLY HILLS"}, {"state", "CA"}}},
+      {{"zip", "1101"},
+       0,
+       {{"zip", "01101"}, {"found", true}, {"city", "SPRINGFIELD"}, {"state", "MA"}}},
+      {{"zip", "99999"},
+       1,
+       {{"zip", "99999"}, {"found", false}, {"reason", "ZIP code not found"}, {"result", 105}}},
+      {{"zip", "9x"},
+       2,
+       {{"zip", "9x"},
+        {"found", false},
+        {"reason", "not a ZIP code: up to five digits, ZIP+4 or nine digits expected"},
+        {"result", 103}}},
       {{"city", "Beverly Hills", "ca"},
-       {{"city", "Beverly Hills"}, {"state", "CA"}, {"zips", {"90210", "90211"}}}},
-      {{"state", "NY"}, {{"state", "NY"}, {"zips", {"10001"}}}},
-      {{"cities", "MA"}, {{"state", "MA"}, {"cities", {"SPRINGFIELD"}}}},
-      {{"states-of", "Springfield"}, {{"city", "Springfield"}, {"states", {"IL", "MA"}}}},
-      {{"states"}, {{"states", {"CA", "IL", "MA", "ME", "NY", "OR"}}}},
-      {{"state-name", "NY"}, {{"code", "NY"}, {"name", "NEW YORK"}}},
-      {{"state-code", "New York"}, {{"name", "New York"}, {"code", "NY"}}},
+       0,
+       {{"city", "BEVERLY HILLS"}, {"state", "CA"}, {"found", true}, {"zips", {"90210", "90211"}}}},
+      {{"city", "beverly  hills", "california"},
+       0,
+       {{"city", "BEVERLY HILLS"}, {"state", "CA"}, {"found", true}, {"zips", {"90210", "90211"}}}},
+      {{"city", "Nowhere", "CA"},
+       1,
+       {{"city", "NOWHERE"},
+        {"state", "CA"},
+        {"found", false},
+        {"reason", "no ZIP codes found for the city in that state"},
+        {"result", 107}}},
+      {{"state", "NY"}, 0, {{"state", "NY"}, {"found", true}, {"zips", {"10001"}}}},
+      {{"state", "Texas"},
+       1,
+       {{"state", "TX"},
+        {"found", false},
+        {"reason", "no ZIP codes found for the state"},
+        {"result", 106}}},
+      {{"cities", "MA"}, 0, {{"state", "MA"}, {"found", true}, {"cities", {"SPRINGFIELD"}}}},
+      {{"states-of", "Springfield"},
+       0,
+       {{"city", "SPRINGFIELD"}, {"found", true}, {"states", {"IL", "MA"}}}},
+      {{"states"}, 0, {{"found", true}, {"states", {"CA", "IL", "MA", "ME", "NY", "OR"}}}},
+      {{"state-name", "ny"}, 0, {{"code", "NY"}, {"found", true}, {"name", "NEW YORK"}}},
+      {{"state-name", "ZZ"},
+       1,
+       {{"code", "ZZ"}, {"found", false}, {"reason", "no state has the code 'ZZ'"}}},
+      {{"state-code", "New York"}, 0, {{"name", "NEW YORK"}, {"found", true}, {"code", "NY"}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
     std::vector<std::string> args = c.args;
     args.push_back("--json");
     const ToolResult result = query(args);
-    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(json::parse(result.out), c.expected) << result.out;
   }
-}
-
-TEST_F(Query, NotFoundInJsonPrintsNothingOnStandardOutput) {
-  const ToolResult result = query({"zip", "90299", "--json"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("ZIP code not found"), std::string::npos);
 }
 
 TEST_F(Query, InfoAddsUpToTheFile) {
@@ -193,13 +261,31 @@ TEST(QueryFiles, FilesThatCannotBeOpenedAreNamedWithTheCause) {
 }
 
 TEST(QueryUsage, UsageErrorsExitWithTwoAndHelpWithZero) {
-  const std::vector<std::vector<std::string>> usageErrors = {
-      {}, {"zip"}, {"city", "Beverly Hills"}, {"frobnicate"}, {"zip", "90210", "--colour"},
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // part of standard error
   };
-  for (const auto& args : usageErrors) {
-    const ToolResult result = runTool(args);
-    EXPECT_EQ(result.status, 2) << (args.empty() ? "" : args[0]);
-    EXPECT_NE(result.err, "");
+  const Case cases[] = {
+      {{}, "Usage:"},  // qvx alone prints the help
+      {{"--json"}, "Usage:"},
+      {{"zipp", "90210"}, "qvx: unknown command 'zipp'; did you mean 'zip'?"},
+      {{"--index", "x.qvx", "states-off"},
+       "qvx: unknown command 'states-off'; did you mean 'states-of'?"},
+      {{"frobnicate"}, "qvx: unknown command 'frobnicate'\n"},
+      {{"zip"}, "qvx: ZIP"},
+      {{"city"}, "qvx: CITY STATE is required"},
+      {{"zip", "90210", "1234", "5678"}, "qvx: "},
+      {{"zip", "90210", "--colour"}, "qvx: "},
+      {{"states", "CA"}, "qvx: "},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " [" + arg + "]";
+    SCOPED_TRACE(shown);
+    const ToolResult result = runTool(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
   const ToolResult help = runTool({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -1,0 +1,75 @@
+#include "query/lookup_texts.h"
+
+#include <cstring>
+
+#include "builder/normalise_name.h"
+#include "builder/state_table.h"
+
+namespace qvx::internal {
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The number of digits at text, up to end.
+std::size_t digitRun(const char* text, const char* end) {
+  const char* p = text;
+  while (p < end && isDigit(*p)) ++p;
+  return static_cast<std::size_t>(p - text);
+}
+
+}  // namespace
+
+bool ReadZipText(const char* text, std::uint32_t& zip) {
+  const char* begin = text;
+  const char* end = text + std::strlen(text);
+  while (begin < end && isSpace(*begin)) ++begin;
+  while (end > begin && isSpace(end[-1])) --end;
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  std::size_t digits = digitRun(begin, end);
+  if (digits == 9 && length == 9) {
+    digits = 5;  // ZIP+4 without its separator
+  } else if (digits < 1 || digits > 5) {
+    return false;
+  } else if (digits != length) {
+    // Only a ZIP+4 extension may follow: a separator and exactly four digits.
+    const char* extension = begin + digits;
+    if (length != digits + 5 || (*extension != '-' && *extension != ' ') ||
+        digitRun(extension + 1, end) != 4) {
+      return false;
+    }
+  }
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < digits; ++i)
+    value = value * 10 + static_cast<std::uint32_t>(begin[i] - '0');
+  zip = value;
+  return true;
+}
+
+bool ReadStateText(const char* text, char code[2]) {
+  const std::string state = NormaliseName(text);
+  if (state.size() == 2 && isLetter(state[0]) && isLetter(state[1])) {
+    code[0] = upperCased(state[0]);
+    code[1] = upperCased(state[1]);
+    return true;
+  }
+  const char* fromName = nullptr;
+  if (!CodeOfName(state.c_str(), fromName)) return false;
+  code[0] = fromName[0];
+  code[1] = fromName[1];
+  return true;
+}
+
+void ReadCityText(const char* text, std::string& out) {
+  out.clear();
+  AppendNormalisedName(text, out);
+}
+
+}  // namespace qvx::internal

@@ -1,0 +1,41 @@
+// name_matching.h: the text forms in which the checker compares names.
+//
+// Three forms, each built from the one before:
+// - the normal form, as the lookups compare: ASCII letters upper-cased, runs
+//   of white space made one space, none at either end ("  st. louis " gives
+//   "ST. LOUIS");
+// - the match key, which ignores how a name is written: every character that
+//   is not a letter or digit separates words, the abbreviations ST, STE, FT,
+//   MT and PT become SAINT, SAINTE, FORT, MOUNT and POINT, and the words are
+//   joined without spaces ("ST. LOUIS", "Saint-Louis" and "SAINTLOUIS" all
+//   give "SAINTLOUIS");
+// - the distance between two match keys, for misspellings.
+#ifndef QVX_TOOLS_CHECK_NAME_MATCHING_H
+#define QVX_TOOLS_CHECK_NAME_MATCHING_H
+
+#include <string>
+#include <string_view>
+
+namespace qvxcheck {
+
+// Writes the normal form of text into out (replacing what was there).
+void normalizeName(std::string_view text, std::string& out);
+std::string normalizeName(std::string_view text);
+
+// Writes the match key of text (any form) into out (replacing what was there).
+void matchKey(std::string_view text, std::string& out);
+std::string matchKey(std::string_view text);
+
+// The largest distance at which a key of this length still counts as a small
+// misspelling: 0 up to 3 characters, 1 up to 5, else 2.
+int misspellingAllowance(std::size_t keyLength);
+
+// The optimal-string-alignment distance between a and b (insertions,
+// deletions, substitutions and swaps of neighbours each cost 1), when it is
+// at most limit; otherwise limit + 1. The cost grows with the shorter length
+// times (2 * limit + 1), and a pair that differs early stops early.
+int boundedDistance(std::string_view a, std::string_view b, int limit);
+
+}  // namespace qvxcheck
+
+#endif  // QVX_TOOLS_CHECK_NAME_MATCHING_H
