@@ -91,7 +91,7 @@ int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut,
 int NameCodec::codesEveryByte(const char* text) const {
   if (!engine_->hasModel()) return 0;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (!engine_->hasCode(static_cast<std::uint8_t>(upperCased(*p)))) return 0;
+    if (!engine_->hasCode(static_cast<std::uint8_t>(upperAscii(*p)))) return 0;
   }
   return 1;
 }
