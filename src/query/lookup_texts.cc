@@ -51,8 +51,8 @@ bool ReadZipText(const char* text, std::uint32_t& zip) {
 bool ReadStateText(const char* text, char code[2]) {
   // Two letters alone, the common case, need no normalising.
   if (isLetter(text[0]) && isLetter(text[1]) && text[2] == '\0') {
-    code[0] = upperCased(text[0]);
-    code[1] = upperCased(text[1]);
+    code[0] = upperAscii(text[0]);
+    code[1] = upperAscii(text[1]);
     return true;
   }
   const std::string state = NormaliseName(text);
