@@ -27,18 +27,29 @@ ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal) : out_(out), ter
 }
 
 int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
-  if (info == nullptr) return 0;
-  const char* text = info->text != nullptr ? info->text : "";
-  const std::size_t prefix = std::strlen(qvx::kRefusedPrefix);
-  if (std::strncmp(text, qvx::kRefusedPrefix, prefix) == 0) {
-    refusal_ = text + prefix;
+  // The library reports many times per record, nearly always with the text
+  // shown last: that case costs one compare of the texts (the text, not its
+  // address: a sink may be handed the same buffer with new words in it) and,
+  // on a terminal, of the percentage. Everything else is in change().
+  if (info != nullptr && info->text != nullptr &&
+      (!terminal_ || percentOf(info->fraction) == percent_) &&
+      std::strcmp(info->text, text_.c_str()) == 0) [[likely]]
     return 0;
-  }
-  // The text is compared, not its address: a sink may be handed the same
-  // buffer with new words in it. Off a terminal the fraction is not shown.
+  change(info);
+  return 0;
+}
+
+void ProgressDisplay::change(const qvx::ProgressInfo* info) {
+  if (info == nullptr) return;
+  const char* text = info->text != nullptr ? info->text : "";
   const int percent = terminal_ ? percentOf(info->fraction) : 0;
   const bool newText = std::strcmp(text, text_.c_str()) != 0;
-  if (!newText && percent == percent_) return 0;
+  if (!newText && percent == percent_) return;
+  // The text shown is never a refusal, so only a new text can be one.
+  if (newText && std::strncmp(text, qvx::kRefusedPrefix, sizeof qvx::kRefusedPrefix - 1) == 0) {
+    refusal_ = text + (sizeof qvx::kRefusedPrefix - 1);
+    return;
+  }
   if (newText) text_ = text;
   percent_ = percent;
   if (terminal_) {
@@ -47,7 +58,6 @@ int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
     std::fprintf(out_, "%s\n", text_.c_str());
     std::fflush(out_);
   }
-  return 0;
 }
 
 void ProgressDisplay::drawBar() {

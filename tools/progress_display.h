@@ -37,6 +37,8 @@ class ProgressDisplay final : public qvx::ProgressSink {
   const std::string& refusal() const { return refusal_; }
 
  private:
+  // The slow path of Report: a new text or percentage, a refusal, a null.
+  [[gnu::noinline]] void change(const qvx::ProgressInfo* info);
   void drawBar();
 
   std::FILE* out_;
