@@ -58,7 +58,7 @@ bench: packages-test
 	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
-	$(BUILD)/bench/bench/qvx_build_bench
+	$(BUILD)/bench/bench/qvx_build_bench $(BUILD_BENCH_ARGS)
 	$(BUILD)/bench/bench/check/qvx_check_bench --work-dir=$(BUILD)/bench/check-work $(CHECK_BENCH_ARGS)
 	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_python.py \
 	  --check-list $(BUILD)/bench/check-work/list.csv --qvx-tool $(BUILD)/bench/tools/qvx $(PY_BENCH_ARGS)

@@ -20,7 +20,9 @@ failures=0
 for target in "$@"; do
   start=$SECONDS
   if make -C "$work/clone" "$target" FUZZ_SECONDS=3 \
-    BENCH_ARGS="--questions=2000 --repetitions=1 --one-shot-runs=3" >"$work/$target.log" 2>&1; then
+    BENCH_ARGS="--questions=2000 --repetitions=1 --one-shot-runs=3" BUILD_BENCH_ARGS="--runs=1" \
+    CHECK_BENCH_ARGS="--rows=20000 --runs=1" PY_BENCH_ARGS="--questions=2000 --rounds=1 --check-rounds=1" \
+    >"$work/$target.log" 2>&1; then
     echo "make $target: ok ($((SECONDS - start)) s)"
   else
     echo "FAIL: make $target in a fresh clone:" >&2

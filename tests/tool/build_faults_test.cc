@@ -133,7 +133,9 @@ TEST(BuildFaults, ReportFileListsEveryBadRowAsRead) {
   writeFile(dir / "in.csv", kFaultyCsv);
   const ToolResult result = build(dir, {"--report", dir / "bad.csv", "--max-errors", "1"});
   EXPECT_EQ(result.status, 1);
-  const std::string in = "\"" + dir / "in.csv" + "\"";
+  std::string in = "\"";
+  in += dir / "in.csv";
+  in += '"';
   EXPECT_EQ(readFile(dir / "bad.csv"),
             "file,line,faults,row\n" + in + ",3,\"ZIP code '1' is not five digits\",\"1,A,CA\"\n" +
                 in + ",4,\"ZIP code '2' is not five digits\",\"2,B,CA\"\n" + in +
