@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace qvx::fuzz {
@@ -239,14 +238,41 @@ std::uint32_t parseZip(const char* text) {
   return negative ? 0u - value : value;
 }
 
+namespace {
+
+bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool onlyWhite(const char* text) {
+  while (isWhite(*text)) ++text;
+  return *text == '\0';
+}
+
+std::uint32_t digitsValue(const char* text, std::size_t count) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  return value;
+}
+
+}  // namespace
+
 bool queryZip(const char* text, std::uint32_t& zip) {
-  static const std::regex kZipText(
-      "[ \\t\\n\\v\\f\\r]*([0-9]{1,5})([- ][0-9]{4})?[ \\t\\n\\v\\f\\r]*");
-  static const std::regex kNineDigits("[ \\t\\n\\v\\f\\r]*([0-9]{5})[0-9]{4}[ \\t\\n\\v\\f\\r]*");
-  std::cmatch match;
-  if (!std::regex_match(text, match, kZipText) && !std::regex_match(text, match, kNineDigits))
-    return false;
-  zip = static_cast<std::uint32_t>(std::stoul(match[1].str()));
+  while (isWhite(*text)) ++text;
+  std::size_t digits = 0;
+  while (isDigit(text[digits])) ++digits;
+  const char* rest = text + digits;
+  bool accepted = false;
+  if (digits >= 1 && digits <= 5) {
+    // An optional ZIP+4 extension: '-' or one space, then four digits.
+    const bool extension = (rest[0] == '-' || rest[0] == ' ') && isDigit(rest[1]) &&
+                           isDigit(rest[2]) && isDigit(rest[3]) && isDigit(rest[4]);
+    accepted = (extension && onlyWhite(rest + 5)) || onlyWhite(rest);
+  } else if (digits == 9) {
+    accepted = onlyWhite(rest);
+  }
+  if (!accepted) return false;
+  zip = digitsValue(text, digits == 9 ? 5 : digits);
   return true;
 }
 
