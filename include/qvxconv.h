@@ -281,9 +281,9 @@ class IndexCreator {
 extern "C" {
 // Opens the index file at path. On ResultOk *out holds a new converter owned
 // by the host; on any other result *out is not written.
-QVX_EXPORT std::int32_t OpenQVXConverter(const char* path, qvx::Converter** out);
+QVX_EXPORT std::int32_t OpenQVXConverter(const char* path, qvx::Converter** out) noexcept;
 // On ResultOk *out holds a new index creator owned by the host.
-QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator** out);
+QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator** out) noexcept;
 }
 
 #endif  // QVXCONV_H

@@ -1,6 +1,6 @@
 #include "boundary/city_list_cursor.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "boundary/failure_mapper.h"
 #include "boundary/translate_failure.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "boundary/failure.h"
 #include "boundary/translate_failure.h"
+#include "common/failure.h"
 #include "query/city_prefix.h"
 #include "query/lookup_texts.h"
 #include "query/table_layout.h"
@@ -49,7 +49,7 @@ std::int32_t Converter::boundary(Body&& body, ResultCursor& refilled) noexcept {
       body, [&](FailureKind kind) { return mapper_.CodeOf(kind); }, [&] { refilled.Clear(); });
 }
 
-std::int32_t Converter::Open(const char* path) {
+std::int32_t Converter::Open(const char* path) noexcept {
   if (stream_) return qvx::ResultUnknownFailure;
   return translateFailures(
       [&]() -> std::int32_t {
@@ -84,7 +84,7 @@ std::int32_t Converter::Open(const char* path) {
 }
 
 std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
-                                       qvx::ResultCursor** out) {
+                                       qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (city == nullptr) return qvx::ResultInvalidCity;
   if (state == nullptr) return qvx::ResultInvalidState;
@@ -110,7 +110,7 @@ std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
       zipCursor_);
 }
 
-std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** out) {
+std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (state == nullptr) return qvx::ResultInvalidState;
   return boundary(
@@ -128,7 +128,7 @@ std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** o
       zipCursor_);
 }
 
-std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out) {
+std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (state == nullptr) return qvx::ResultInvalidState;
   return boundary(
@@ -147,7 +147,7 @@ std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out
       cityCursor_);
 }
 
-std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
+std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
@@ -171,7 +171,7 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) {
   });
 }
 
-std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) {
+std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
@@ -190,7 +190,7 @@ std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) {
   });
 }
 
-std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) {
+std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   if (city == nullptr) return qvx::ResultInvalidCity;
   return boundary(
@@ -215,7 +215,7 @@ std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) 
       stateCursor_);
 }
 
-std::int32_t Converter::AllStates(qvx::ResultCursor** out) {
+std::int32_t Converter::AllStates(qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   return boundary(
       [&]() -> std::int32_t {

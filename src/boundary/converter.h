@@ -29,9 +29,9 @@
 #include "boundary/state_list_cursor.h"
 #include "boundary/state_name_directory.h"
 #include "boundary/zip_list_cursor.h"
-#include "builder/state_code_converter.h"
-#include "builder/zip_key_converter.h"
 #include "codec/name_codec.h"
+#include "common/state_code_converter.h"
+#include "common/zip_key_converter.h"
 #include "query/converter_tables.h"
 #include "query/key_text_cache.h"
 #include "query/lazy_image_stream.h"
@@ -54,22 +54,22 @@ class Converter final : public qvx::Converter {
   ~Converter() override;
 
   std::int32_t ZipCodesOfCity(const char* city, const char* state,
-                              qvx::ResultCursor** out) override;
-  std::int32_t ZipCodesOfState(const char* state, qvx::ResultCursor** out) override;
-  std::int32_t CitiesOfState(const char* state, qvx::ResultCursor** out) override;
-  std::int32_t CityOfZipCode(const char* zip, const char** out) override;
-  std::int32_t StateOfZipCode(const char* zip, const char** out) override;
-  std::int32_t StatesOfCity(const char* city, qvx::ResultCursor** out) override;
-  std::int32_t AllStates(qvx::ResultCursor** out) override;
-  qvx::StateNameDirectory* GetStateNames() override { return &stateNames_; }
-  const DataDate* GetDataDate() override { return &header_.date; }
+                              qvx::ResultCursor** out) noexcept override;
+  std::int32_t ZipCodesOfState(const char* state, qvx::ResultCursor** out) noexcept override;
+  std::int32_t CitiesOfState(const char* state, qvx::ResultCursor** out) noexcept override;
+  std::int32_t CityOfZipCode(const char* zip, const char** out) noexcept override;
+  std::int32_t StateOfZipCode(const char* zip, const char** out) noexcept override;
+  std::int32_t StatesOfCity(const char* city, qvx::ResultCursor** out) noexcept override;
+  std::int32_t AllStates(qvx::ResultCursor** out) noexcept override;
+  qvx::StateNameDirectory* GetStateNames() noexcept override { return &stateNames_; }
+  const DataDate* GetDataDate() noexcept override { return &header_.date; }
 
   // Opens the index file at path, checks its header and sets up the tables
   // and the codec. Returns 0; 111, 112 or 113 for a short, foreign or newer
   // header (the file stays open until destruction); -1 for any other header
   // status or a second call; or the mapped code of a failure, after aborting
   // the stream. Queries before a successful Open return -1.
-  virtual std::int32_t Open(const char* path);
+  virtual std::int32_t Open(const char* path) noexcept;
 
  private:
   // Whether a city text, as ReadCityText gives it, can be the name of a

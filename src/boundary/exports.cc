@@ -6,18 +6,19 @@
 #include <new>
 
 #include "boundary/converter.h"
-#include "boundary/failure.h"
 #include "boundary/failure_mapper.h"
 #include "boundary/index_creator.h"
 #include "boundary/path_check.h"
 #include "boundary/translate_failure.h"
+#include "common/failure.h"
 #include "qvxconv.h"
 
 using qvx::internal::FailureKind;
 using qvx::internal::FailureMapper;
 using qvx::internal::translateFailures;
 
-extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char* path, qvx::Converter** out) {
+extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char* path,
+                                                    qvx::Converter** out) noexcept {
   FailureMapper mapper;
   std::unique_ptr<qvx::internal::Converter> converter;
   const std::int32_t code = translateFailures(
@@ -34,7 +35,7 @@ extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char* path, qvx::Conve
   return qvx::ResultOk;
 }
 
-extern "C" QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator** out) {
+extern "C" QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator** out) noexcept {
   FailureMapper mapper;
   if (out == nullptr) return qvx::ResultUserError;
   qvx::IndexCreator* creator = nullptr;

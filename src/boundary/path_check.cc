@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

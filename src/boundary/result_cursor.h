@@ -23,14 +23,14 @@ class ResultCursor : public qvx::ResultCursor {
   ResultCursor& operator=(const ResultCursor&) = delete;
   ~ResultCursor() override = default;
 
-  std::uint32_t Count() override { return count_; }
-  void MoveFirst() override { position_ = 0; }
-  std::uint32_t MoveLast() override;
-  int IsFirst() override { return count_ == 0 || position_ == 0; }
-  int IsLast() override { return count_ != 0 && position_ == count_ - 1; }
+  std::uint32_t Count() noexcept override { return count_; }
+  void MoveFirst() noexcept override { position_ = 0; }
+  std::uint32_t MoveLast() noexcept override;
+  int IsFirst() noexcept override { return count_ == 0 || position_ == 0; }
+  int IsLast() noexcept override { return count_ != 0 && position_ == count_ - 1; }
   // A null text gets 0 and leaves the position alone.
-  int Next(const char** text) override;
-  int Prev(const char** text) override;
+  int Next(const char** text) noexcept override;
+  int Prev(const char** text) noexcept override;
 
   // Forgets the items: count and position 0. Safe to walk afterwards.
   virtual void Clear() = 0;

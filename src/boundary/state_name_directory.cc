@@ -1,10 +1,10 @@
 #include "boundary/state_name_directory.h"
 
-#include "builder/state_table.h"
+#include "common/state_table.h"
 
 namespace qvx::internal {
 
-int StateNameDirectory::CodeOfName(const char* name, const char** code) {
+int StateNameDirectory::CodeOfName(const char* name, const char** code) noexcept {
   if (name == nullptr || code == nullptr) return 0;
   const char* found = nullptr;
   if (!qvx::internal::CodeOfName(name, found)) return 0;
@@ -12,7 +12,7 @@ int StateNameDirectory::CodeOfName(const char* name, const char** code) {
   return 1;
 }
 
-int StateNameDirectory::NameOfCode(const char* code, const char** name) {
+int StateNameDirectory::NameOfCode(const char* code, const char** name) noexcept {
   if (code == nullptr || name == nullptr) return 0;
   const char* found = nullptr;
   if (!qvx::internal::NameOfCode(code, found)) return 0;

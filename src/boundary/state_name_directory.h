@@ -14,10 +14,10 @@ class StateNameDirectory final : public qvx::StateNameDirectory {
   ~StateNameDirectory() override = default;
   // 1 and *code set when name is a table name (any letter case), else 0.
   // A null name or a null code gives 0 and writes nothing.
-  int CodeOfName(const char* name, const char** code) override;
+  int CodeOfName(const char* name, const char** code) noexcept override;
   // 1 and *name set when code is a table code (any letter case), else 0.
   // A null code or a null name gives 0 and writes nothing.
-  int NameOfCode(const char* code, const char** name) override;
+  int NameOfCode(const char* code, const char** name) noexcept override;
 };
 
 }  // namespace qvx::internal

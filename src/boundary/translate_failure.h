@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <new>
 
-#include "boundary/failure.h"
 #include "boundary/failure_mapper.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -1,6 +1,6 @@
 #include "boundary/zip_list_cursor.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/coding.h"
 #include "storage/table_layout.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "boundary/result_cursor.h"
-#include "builder/zip_key_converter.h"
+#include "common/zip_key_converter.h"
 #include "query/range_view.h"
 
 namespace qvx::internal {

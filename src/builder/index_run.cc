@@ -6,18 +6,19 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/failure.h"
-#include "builder/normalise_name.h"
 #include "builder/progress.h"
 #include "builder/record_array.h"
 #include "builder/record_check.h"
 #include "builder/source_record.h"
-#include "builder/state_code_converter.h"
 #include "builder/table_builder.h"
-#include "builder/zip_key_converter.h"
 #include "codec/codec_settings.h"
 #include "codec/codec_trainer.h"
 #include "codec/name_codec.h"
+#include "common/ascii.h"
+#include "common/failure.h"
+#include "common/normalise_name.h"
+#include "common/state_code_converter.h"
+#include "common/zip_key_converter.h"
 #include "storage/index_header.h"
 #include "storage/output_target.h"
 #include "storage/table_layout.h"
@@ -94,13 +95,12 @@ class PassProgress {
   ProgressInfo info_ = {nullptr, 0.0f};
 };
 
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when text, upper-cased, is expected.
 bool equalsUpperCased(const std::string& text, const char* expected) {
   std::size_t i = 0;
   for (; i < text.size(); ++i) {
-    if (expected[i] == '\0' || upperCased(text[i]) != expected[i]) return false;
+    if (expected[i] == '\0' || upperAscii(text[i]) != expected[i]) return false;
   }
   return expected[i] == '\0';
 }
@@ -161,7 +161,7 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
       if (i == n) check.refuseSource("more records than RecordCount in the first pass");
       check.requireScanned(i + 1, cityState, city, text);
       AppendNormalisedName(cityState, text);
-      for (char& c : text) c = upperCased(c);
+      for (char& c : text) c = upperAscii(c);
       trainer.addKey(text.c_str());
       ++i;
       if (isCancelled(cancel)) {

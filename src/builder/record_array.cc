@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "boundary/failure.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 
@@ -128,7 +128,7 @@ int RecordArray::findSourceRecordByZip(std::uint32_t zip, std::uint32_t& index) 
 int RecordArray::findSourceRecordByKey(const std::uint8_t* key, std::uint32_t& index) {
   selectOrder(OrderKey);
   std::uint8_t probe[kSourceRecordSize] = {};
-  std::memcpy(recordKey(probe), key, kKeySize);
+  std::memcpy(recordKey(probe), key, kCodedKeySize);
   return find(probe, index);
 }
 
@@ -156,8 +156,8 @@ int RecordArray::cityStateOf(const std::uint8_t* key, const std::uint8_t*& out) 
 int RecordArray::hasKeyInState(const std::uint8_t* key, const std::uint8_t* code) {
   std::uint32_t index = 0;
   if (!findSourceRecordByKey(key, index)) return 0;
-  while (index > 0 && std::memcmp(recordKey(at(index - 1)), key, kKeySize) == 0) --index;
-  for (; index < count_ && std::memcmp(recordKey(at(index)), key, kKeySize) == 0; ++index) {
+  while (index > 0 && std::memcmp(recordKey(at(index - 1)), key, kCodedKeySize) == 0) --index;
+  for (; index < count_ && std::memcmp(recordKey(at(index)), key, kCodedKeySize) == 0; ++index) {
     if (std::memcmp(recordCityState(at(index)), code, kStateCodeSize) == 0) return 1;
   }
   return 0;

@@ -6,6 +6,12 @@
 // to that array only. Pointers handed out point into the array and stay valid
 // until it is sorted again (any selectOrder or lookup may sort it) or
 // re-initialised. One thread at a time.
+//
+// Reference path: an index run only fills the array (init, set) and hands it
+// to the table builder, which ranks the records and sorts packed numbers
+// (record_ranks.h, packed_record.h). selectOrder, sort, find and the lookups
+// are the plain, obviously correct way of the same orders; the tests compare
+// the fast path with them. Production code does not call them.
 #ifndef QVX_BUILDER_RECORD_ARRAY_H
 #define QVX_BUILDER_RECORD_ARRAY_H
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "boundary/failure.h"
-#include "builder/normalise_name.h"
+#include "common/failure.h"
+#include "common/normalise_name.h"
 #include "builder/progress.h"
-#include "builder/stored_text.h"
+#include "common/stored_text.h"
 #include "storage/table_layout.h"
 
 namespace qvx::internal {

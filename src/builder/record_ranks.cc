@@ -27,7 +27,7 @@ struct KeyZip {
 KeyZip keyZipOf(const std::uint8_t* record, std::uint32_t position) {
   using source_record_detail::keyChunk;
   const std::uint8_t* key = recordKey(record);
-  return {keyChunk(key, 0), keyChunk(key, 8), keyChunk(key, kKeySize - 8), recordZip(record),
+  return {keyChunk(key, 0), keyChunk(key, 8), keyChunk(key, kCodedKeySize - 8), recordZip(record),
           position};
 }
 

@@ -18,6 +18,10 @@
 // block of records at a time without a branch on each comparison; it may
 // compare records past those a scan would reach, so it suits records whose
 // comparison costs a few instructions.
+//
+// Reference path: sortRecords (through a RecordComparator) serves the record
+// array and the tests; the table builder sorts packed numbers with
+// sortRecordsBy and sortCheapRecordsBy, which the tests check against it.
 #ifndef QVX_BUILDER_RECORD_SORT_H
 #define QVX_BUILDER_RECORD_SORT_H
 
@@ -150,8 +154,7 @@ class Sorter {
   // records before higuy (after lo) do not sort after the pivot, those from
   // loguy on do not sort before it, and higuy < loguy.
   void partition(std::size_t lo, std::size_t hi, std::size_t& loguy, std::size_t& higuy);
-  void partitionByBlocks(std::size_t lo, std::size_t hi, std::size_t& loguy,
-                         std::size_t& higuy);
+  void partitionByBlocks(std::size_t lo, std::size_t hi, std::size_t& loguy, std::size_t& higuy);
 
   std::uint8_t* const base_;
   const std::size_t width_;
@@ -184,8 +187,8 @@ void Sorter<Compare, kScan>::partition(std::size_t lo, std::size_t hi, std::size
 // from Stops. Each scan is bounded by the position last exchanged by the
 // other scan (at first, by the range's ends).
 template <typename Compare, Scan kScan>
-void Sorter<Compare, kScan>::partitionByBlocks(std::size_t lo, std::size_t hi,
-                                               std::size_t& loguy, std::size_t& higuy) {
+void Sorter<Compare, kScan>::partitionByBlocks(std::size_t lo, std::size_t hi, std::size_t& loguy,
+                                               std::size_t& higuy) {
   const std::size_t w = width_;
   assert(w <= kMaxCheapWidth);
   // The pivot stays at lo until the partition ends; comparing against a copy
@@ -195,9 +198,7 @@ void Sorter<Compare, kScan>::partitionByBlocks(std::size_t lo, std::size_t hi,
   Stops<true> up(lo + w, w);
   Stops<false> down(hi, w);
   const auto stopsUp = [this, &pivot](std::size_t p) { return compare_(pivot, base_ + p) <= 0; };
-  const auto stopsDown = [this, &pivot](std::size_t p) {
-    return compare_(pivot, base_ + p) >= 0;
-  };
+  const auto stopsDown = [this, &pivot](std::size_t p) { return compare_(pivot, base_ + p) >= 0; };
   std::size_t lastUp = lo;        // the down scan ends here
   std::size_t lastDown = hi + w;  // the up scan ends here
   for (;;) {
@@ -286,8 +287,7 @@ void Sorter<Compare, kScan>::sort(std::size_t lo, std::size_t hi) {
 }
 
 template <Scan kScan, typename Compare>
-void sortAll(std::uint8_t* base, std::uint32_t count, std::uint32_t width,
-             const Compare& compare) {
+void sortAll(std::uint8_t* base, std::uint32_t count, std::uint32_t width, const Compare& compare) {
   if (count < 2 || width == 0) return;
   const std::size_t w = width;
   Sorter<Compare, kScan>(base, w, compare).sort(0, (static_cast<std::size_t>(count) - 1) * w);

@@ -15,11 +15,11 @@
 #include <cstdint>
 
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
 inline constexpr std::uint32_t kSourceRecordSize = 30;
-inline constexpr std::uint32_t kKeySize = 22;
 inline constexpr std::uint32_t kStateCodeSize = 2;
 
 inline constexpr std::uint32_t kZipOffset = 0;

@@ -4,6 +4,11 @@
 // zip as an unsigned 32-bit number, key (22 bytes) and the state codes (2
 // bytes) as unsigned bytes, first byte most significant. ZSTATE takes part in
 // order 4 only.
+//
+// Reference path: the comparator class serves the record array's own sorts
+// and lookups (record_array.h), which the tests compare the fast path with.
+// compareInOrder is shared: the ranks and the packed records (packed_record.h)
+// of an index run order by it too.
 #ifndef QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H
 #define QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H
 
@@ -89,8 +94,8 @@ inline std::int32_t byKey(const std::uint8_t* a, const std::uint8_t* b) {
     u = keyChunk(x, 8);
     v = keyChunk(y, 8);
     if (u == v) {
-      u = keyChunk(x, kKeySize - 8);
-      v = keyChunk(y, kKeySize - 8);
+      u = keyChunk(x, kCodedKeySize - 8);
+      v = keyChunk(y, kCodedKeySize - 8);
     }
   }
   return (u > v) - (u < v);

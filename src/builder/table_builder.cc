@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include "boundary/failure.h"
 #include "builder/packed_record.h"
 #include "builder/progress.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 namespace {

@@ -13,7 +13,8 @@
 //   ZipsByState        4 x n
 //   CityKeyTable       22 x k     (k distinct key-and-CSTATE pairs)
 //
-// The record layouts are drawn in stored_records.h.
+// The record layouts are drawn in storage/table_layout.h.
+// The whole file, every region in one place: doc/format.md.
 #include <cstring>
 #include <vector>
 
@@ -64,7 +65,7 @@ void TableBuilder::writeCityRecords(Stream& stream) const {
   for (std::uint32_t r = 0; r < c_; ++r) {
     const std::uint32_t p = ranks_.keyPair(r);
     std::uint8_t* city = out.next();
-    std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kKeySize);
+    std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kCodedKeySize);
     city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks_.pair(p).stateRank);
     encodeFixed16(city + kCityRecordZipFirst, static_cast<std::uint16_t>(first));
     encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey_[r]));
@@ -75,8 +76,8 @@ void TableBuilder::writeCityRecords(Stream& stream) const {
 
 // One city key per (key, CSTATE) pair, in the pairs' order: by CSTATE.
 void TableBuilder::writeCityKeys(Stream& stream) const {
-  PieceWriter out(stream, kCityKeyEntrySize);
-  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kKeySize);
+  PieceWriter out(stream, kCodedKeySize);
+  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kCodedKeySize);
   out.finish();
 }
 

@@ -3,8 +3,8 @@
 #include <deque>
 #include <vector>
 
-#include "boundary/failure.h"
 #include "codec/tree_builder.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/coding.h"
 
 namespace qvx::internal {

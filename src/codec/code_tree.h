@@ -13,6 +13,7 @@
 //   per leaf j = 0 .. n - 1: its symbol index, symbolBits bits
 // bitlen(v) is the number of binary digits of v, with bitlen(0) = 1. The
 // caller pads the section to a whole word.
+// The whole file, every region in one place: doc/format.md.
 //
 // A tree is immutable once built or loaded; the walk position is its only
 // changing state, on the root whenever no symbol is half decoded. One user at
@@ -23,16 +24,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/bit_length.h"
 #include "storage/bit_stream.h"
 
 namespace qvx::internal {
-
-// Binary digits of value; 1 for 0.
-inline std::uint32_t bitLengthOf(std::uint32_t value) {
-  std::uint32_t bits = 1;
-  while (bits < 32 && (value >> bits) != 0) ++bits;
-  return bits;
-}
 
 class CodeTree {
  public:

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <new>
 
-#include "boundary/failure.h"
 #include "codec/code_assignment.h"
 #include "codec/code_tree.h"
 #include "codec/model_sections.h"
 #include "codec/tree_builder.h"
+#include "common/failure.h"
 #include "storage/bit_string_map.h"
 #include "storage/byte_buffer.h"
 #include "storage/sorted_bit_string_list.h"

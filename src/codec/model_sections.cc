@@ -1,6 +1,6 @@
 #include "codec/model_sections.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/bit_stream.h"
 #include "storage/word_buffer.h"
 

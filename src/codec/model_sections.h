@@ -11,6 +11,7 @@
 //                 byte alphabet
 // The codec block of the header names the settings and the three offsets
 // (0xFFFFFFFF for an absent symbol table).
+// The whole file, every region in one place: doc/format.md.
 #ifndef QVX_CODEC_MODEL_SECTIONS_H
 #define QVX_CODEC_MODEL_SECTIONS_H
 

@@ -5,11 +5,13 @@
 // 32-bit words, little-endian, zero-padded to the end of the last word (0, 4,
 // 8, 12, 16 or 20 bytes), then zero bytes up to 22. A key text whose coded
 // form passes 5 words (160 bits) has no coded key.
+// The whole file, every region in one place: doc/format.md.
 #include "codec/name_codec.h"
 
 #include <cstring>
 
 #include "codec/text_codec.h"
+#include "common/ascii.h"
 #include "storage/coding.h"
 
 namespace qvx::internal {
@@ -23,8 +25,6 @@ constexpr std::uint32_t kCodedKeyWords = kCodedKeyBits / 32;
 // kExpandedCitySize + 1 characters is refused.
 constexpr std::uint32_t kExpandedTextSize = kExpandedCitySize + 3;
 
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Appends the upper-cased bytes of text (at most limit of them) to key at
 // length. Returns false when text has more than limit bytes.
 bool appendUpperCased(const char* text, std::uint32_t limit, std::uint8_t* key,
@@ -32,7 +32,7 @@ bool appendUpperCased(const char* text, std::uint32_t limit, std::uint8_t* key,
   if (text == nullptr) return true;
   for (std::uint32_t i = 0; text[i] != 0; ++i) {
     if (i == limit) return false;
-    key[length++] = static_cast<std::uint8_t>(upperCased(text[i]));
+    key[length++] = static_cast<std::uint8_t>(upperAscii(text[i]));
   }
   return true;
 }
@@ -63,7 +63,7 @@ int NameCodec::compressKey(const char* city, const char* state, std::uint8_t out
   if (!appendUpperCased(city, maxLength, key, length)) return 0;
   for (std::uint32_t i = 0; state != nullptr && i < 2 && state[i] != 0; ++i) {
     if (length == maxLength) return 0;
-    key[length++] = static_cast<std::uint8_t>(upperCased(state[i]));
+    key[length++] = static_cast<std::uint8_t>(upperAscii(state[i]));
   }
   std::uint32_t words[kCodedKeyWords];
   std::uint32_t wordCount = 0;
@@ -91,7 +91,7 @@ int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut,
 int NameCodec::codesEveryByte(const char* text) const {
   if (!engine_->hasModel()) return 0;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (!engine_->hasCode(static_cast<std::uint8_t>(upperCased(*p)))) return 0;
+    if (!engine_->hasCode(static_cast<std::uint8_t>(upperAscii(*p)))) return 0;
   }
   return 1;
 }

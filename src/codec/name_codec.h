@@ -11,11 +11,12 @@
 
 #include "storage/index_header.h"
 #include "storage/stream.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
-// Size of a coded key: the coded words (at most 20 bytes), then zero bytes.
-inline constexpr std::uint32_t kCodedKeySize = 22;
+// A coded key is kCodedKeySize (22) bytes (storage/table_layout.h): the coded
+// words (at most 20 bytes), then zero bytes.
 // cityOut of expandKey must hold this many bytes.
 inline constexpr std::uint32_t kExpandedCitySize = 257;
 

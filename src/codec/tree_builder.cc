@@ -1,6 +1,6 @@
 #include "codec/tree_builder.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

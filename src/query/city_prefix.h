@@ -21,13 +21,6 @@ struct CityPrefix {
   // Number of valid leading bits. Invariant: at most 8 * kCodedKeySize.
   std::uint32_t bitCount = 0;
 
-  // Whether the first byte of a key may be bucket (only its known bits count).
-  bool bucketMatches(std::uint32_t bucket) const {
-    const std::uint32_t known = bitCount < 8 ? bitCount : 8;
-    const std::uint32_t mask = (1u << known) - 1;
-    return ((bucket ^ bits[0]) & mask) == 0;
-  }
-
   // Whether the 22-byte key begins with the prefix's bits.
   bool matches(const std::uint8_t* key) const {
     const std::uint32_t whole = bitCount / 8;

@@ -22,7 +22,7 @@ RecordRun zipRunOf(const std::uint8_t* record) {
 
 void CityTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   dropInPlaceRun();
-  requireTableExtent(offset, count, kCityRecordSize, kMaxCityRecords, kTableName);
+  requireTableExtent(offset, count, kCityRecordSize, kMaxTableRecords, kTableName);
   attach(&stream, offset, count, kCityRecordSize, kWindowRecords);
 }
 

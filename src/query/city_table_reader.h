@@ -17,13 +17,10 @@
 
 namespace qvx::internal {
 
-// City indexes are 16 bits wide, so no table holds more records.
-inline constexpr std::uint32_t kMaxCityRecords = 65535;
-
 class CityTableReader final : public SearchWindow {
  public:
   // Points the window at count records at offset of stream; reads nothing.
-  // Raises FormatError when count passes kMaxCityRecords or the table would
+  // Raises FormatError when count passes kMaxTableRecords or the table would
   // end beyond 32-bit positions.
   void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
 

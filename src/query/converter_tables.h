@@ -27,7 +27,7 @@ struct ConverterTables {
   StateTableReader stateTable;
   CityTableReader cityTable;
   ZipTableReader zipTable;
-  RangeReader cityKeys{kCityKeyEntrySize};
+  RangeReader cityKeys{kCodedKeySize};
   RangeReader zipsByState{kZipListEntrySize};
   RangeReader zipsByCity{kZipListEntrySize};
 

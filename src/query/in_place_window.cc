@@ -1,6 +1,6 @@
 #include "query/in_place_window.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

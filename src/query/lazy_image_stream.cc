@@ -1,6 +1,6 @@
 #include "query/lazy_image_stream.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "query/index_image.h"
 
 namespace qvx::internal {

@@ -2,21 +2,16 @@
 
 #include <cstring>
 
-#include "builder/normalise_name.h"
-#include "builder/state_table.h"
+#include "common/ascii.h"
+#include "common/normalise_name.h"
+#include "common/state_table.h"
 
 namespace qvx::internal {
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The number of digits at text, up to end.
 std::size_t digitRun(const char* text, const char* end) {
@@ -56,14 +51,14 @@ bool ReadZipText(const char* text, std::uint32_t& zip) {
 bool ReadStateText(const char* text, char code[2]) {
   // Two letters alone, the common case, need no normalising.
   if (isLetter(text[0]) && isLetter(text[1]) && text[2] == '\0') {
-    code[0] = upperCased(text[0]);
-    code[1] = upperCased(text[1]);
+    code[0] = upperAscii(text[0]);
+    code[1] = upperAscii(text[1]);
     return true;
   }
   const std::string state = NormaliseName(text);
   if (state.size() == 2 && isLetter(state[0]) && isLetter(state[1])) {
-    code[0] = upperCased(state[0]);
-    code[1] = upperCased(state[1]);
+    code[0] = upperAscii(state[0]);
+    code[1] = upperAscii(state[1]);
     return true;
   }
   const char* fromName = nullptr;

@@ -8,7 +8,7 @@ namespace qvx::internal {
 void RangeReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   view_.reset(nullptr, 0, recordSize_);
   dropInPlaceRun();
-  requireTableExtent(offset, count, recordSize_, kMaxListRecords, "stored list");
+  requireTableExtent(offset, count, recordSize_, kMaxTableRecords, "stored list");
   attach(&stream, offset, count, recordSize_, kWindowRecords);
 }
 

@@ -11,11 +11,9 @@
 #include "query/in_place_window.h"
 #include "query/range_view.h"
 #include "storage/stream.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
-
-// Runs in the lists are given by 16-bit fields: no list holds more records.
-inline constexpr std::uint32_t kMaxListRecords = 65535;
 
 class RangeReader final : public InPlaceWindow {
  public:
@@ -23,7 +21,7 @@ class RangeReader final : public InPlaceWindow {
 
   // Points the window at count records at offset of stream; reads nothing.
   // The view becomes empty. Raises FormatError when count passes
-  // kMaxListRecords or the list would end beyond 32-bit positions.
+  // kMaxTableRecords or the list would end beyond 32-bit positions.
   void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
 
   // Makes records first .. first + count - 1 resident and returns the view

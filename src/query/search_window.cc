@@ -13,7 +13,7 @@ bool SearchWindow::BinarySearch(std::uint32_t& found) const {
       found = mid;
       return true;
     }
-    if (ascending_ ? cmp > 0 : cmp < 0) {
+    if (cmp > 0) {
       lo = mid;
     } else {
       hi = mid;

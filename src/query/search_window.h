@@ -1,7 +1,8 @@
 // SearchWindow: a record window over a sorted stored table that finds a
 // record by binary search among the records it holds resident.
 //
-// Order of calls: make the run to search resident (ensure), set the key in
+// Every stored table is ascending: the lower bound moves up when the key is
+// greater. Order of calls: make the run to search resident (ensure), set the key in
 // the derived reader, then BinarySearch. The search covers every resident
 // record (in_place_window.h), which includes the run made resident, and
 // touches nothing else; on a table that is not sorted
@@ -24,14 +25,6 @@ class SearchWindow : public InPlaceWindow {
   // Sets found to the number of a resident record that compares equal and
   // returns true, or returns false (found untouched). Never raises.
   bool BinarySearch(std::uint32_t& found) const;
-
-  // Ascending tables move the lower bound up when the key is greater; the
-  // converter's tables are all ascending.
-  bool ascending() const { return ascending_; }
-  void setAscending(bool ascending) { ascending_ = ascending; }
-
- private:
-  bool ascending_ = true;
 };
 
 }  // namespace qvx::internal

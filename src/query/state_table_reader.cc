@@ -1,7 +1,7 @@
 #include "query/state_table_reader.h"
 
-#include "boundary/failure.h"
-#include "builder/stored_text.h"
+#include "common/failure.h"
+#include "common/stored_text.h"
 #include "query/table_bounds.h"
 #include "storage/coding.h"
 
@@ -20,7 +20,7 @@ RecordRun runAt(const std::uint8_t* record, std::uint32_t firstOffset, std::uint
 }  // namespace
 
 void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t count) {
-  requireTableExtent(offset, count, kStateRecordSize, kMaxStateRecords, kTableName);
+  requireTableExtent(offset, count, kStateRecordSize, kMaxStates, kTableName);
   attach(&stream, offset, count, kStateRecordSize, kWindowRecords);
   ensure(0, count);
   // Codes are two capital letters, each record's above the one before.

@@ -14,13 +14,10 @@
 
 namespace qvx::internal {
 
-// A state index is 8 bits wide, so no table holds more states.
-inline constexpr std::uint32_t kMaxStateRecords = 256;
-
 class StateTableReader final : public SearchWindow {
  public:
   // Makes the count records at offset of stream resident; stream must outlive
-  // the reader's use. Raises FormatError when count passes kMaxStateRecords,
+  // the reader's use. Raises FormatError when count passes kMaxStates,
   // the table is cut short, or a code is not two capital letters or not
   // above the one before it; MemoryError.
   void Load(Stream& stream, std::uint32_t offset, std::uint32_t count);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "builder/stored_text.h"
+#include "common/stored_text.h"
 
 namespace qvx::internal {
 

@@ -1,6 +1,6 @@
 #include "query/table_bounds.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

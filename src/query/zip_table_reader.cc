@@ -13,7 +13,7 @@ constexpr std::uint32_t kLow16 = 0xFFFFu;
 
 void ZipTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   dropInPlaceRun();
-  requireTableExtent(offset, count, kZipRecordSize, kMaxZipRecords, kTableName);
+  requireTableExtent(offset, count, kZipRecordSize, kMaxTableRecords, kTableName);
   attach(&stream, offset, count, kZipRecordSize, kWindowRecords);
 }
 

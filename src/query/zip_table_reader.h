@@ -18,13 +18,10 @@
 
 namespace qvx::internal {
 
-// Record numbers of the ZIP table are 16 bits wide.
-inline constexpr std::uint32_t kMaxZipRecords = 65535;
-
 class ZipTableReader final : public SearchWindow {
  public:
   // Points the window at count records at offset of stream; reads nothing.
-  // Raises FormatError when count passes kMaxZipRecords or the table would
+  // Raises FormatError when count passes kMaxTableRecords or the table would
   // end beyond 32-bit positions.
   void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/coding.h"
 #include "storage/group_code.h"
 

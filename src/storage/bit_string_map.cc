@@ -1,6 +1,6 @@
 #include "storage/bit_string_map.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

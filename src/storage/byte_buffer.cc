@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -39,12 +39,9 @@ inline std::uint32_t decodeFixed32(const std::uint8_t* src) {
 // A little-endian number of 1 to 4 bytes.
 inline std::uint32_t decodeFixedN(const std::uint8_t* src, unsigned bytes) {
   std::uint32_t value = 0;
-  for (unsigned i = 0; i < bytes && i < 4; ++i) value |= static_cast<std::uint32_t>(src[i]) << (8 * i);
+  for (unsigned i = 0; i < bytes && i < 4; ++i)
+    value |= static_cast<std::uint32_t>(src[i]) << (8 * i);
   return value;
-}
-
-inline void encodeFixedN(std::uint8_t* dst, std::uint32_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes && i < 4; ++i) dst[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace qvx::internal

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/stream.h"
 
 namespace qvx::internal {

@@ -1,6 +1,6 @@
 #include "storage/group_code.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

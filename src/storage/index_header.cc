@@ -36,6 +36,7 @@
 // ZipTable, CityTable, StateRecordTable, ZipsByCity, ZipsByState,
 // CityKeyTable. Readers never rely on the order: every position comes from
 // the header.
+// The whole file, every region in one place: doc/format.md.
 #include "storage/index_header.h"
 
 #include <array>

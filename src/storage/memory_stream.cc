@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/file_stream.h"
 
 namespace qvx::internal {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/file_stream.h"
 
 namespace qvx::internal {

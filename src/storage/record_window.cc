@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/file_stream.h"
 #include "storage/output_target.h"
 

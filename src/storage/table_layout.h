@@ -21,6 +21,7 @@
 //   ZipsByCity, ZipsByState: u32 ZIP numbers (4 bytes each).
 //   CityKeyTable: 22-byte keys.
 //   DirectoryEntry (4 bytes): u16 first, u16 count; a directory is 256 of them.
+// The whole file, every region in one place: doc/format.md.
 #ifndef QVX_STORAGE_TABLE_LAYOUT_H
 #define QVX_STORAGE_TABLE_LAYOUT_H
 
@@ -30,11 +31,12 @@
 
 namespace qvx::internal {
 
+// A coded city-plus-state key (codec/name_codec.h).
+inline constexpr std::uint32_t kCodedKeySize = 22;
 inline constexpr std::uint32_t kZipRecordSize = 7;
 inline constexpr std::uint32_t kCityRecordSize = 27;
 inline constexpr std::uint32_t kStateRecordSize = 10;
 inline constexpr std::uint32_t kZipListEntrySize = 4;
-inline constexpr std::uint32_t kCityKeyEntrySize = 22;
 inline constexpr std::uint32_t kDirectoryEntrySize = 4;
 inline constexpr std::uint32_t kDirectoryEntries = 256;
 inline constexpr std::uint32_t kDirectorySize = kDirectoryEntries * kDirectoryEntrySize;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 
@@ -39,14 +39,14 @@ void UintArray::set(std::uint32_t index, std::uint32_t value) {
     resize(index + 1, true);
   }
   data_[index] = value;
-  width_ = std::max(width_, bitCountOf(value));
+  width_ = std::max(width_, bitLengthOf(value));
 }
 
 void UintArray::fill(std::uint32_t value) {
   width_ = 0;
   if (count_ == 0) return;
   std::fill(data_.get(), data_.get() + count_, value);
-  if (value != 0) width_ = bitCountOf(value);
+  if (value != 0) width_ = bitLengthOf(value);
 }
 
 void UintArray::assign(const UintList& other) {

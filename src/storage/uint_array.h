@@ -10,9 +10,10 @@
 #define QVX_STORAGE_UINT_ARRAY_H
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
+
+#include "common/bit_length.h"
 
 namespace qvx::internal {
 
@@ -23,11 +24,6 @@ class UintList {
   // REQUIRES: index < count().
   virtual std::uint32_t get(std::uint32_t index) const = 0;
 };
-
-// Bits needed for value (1 for 0).
-inline std::uint32_t bitCountOf(std::uint32_t value) {
-  return value == 0 ? 1u : static_cast<std::uint32_t>(std::bit_width(value));
-}
 
 // Indices are not checked by get; set and add grow the array instead.
 // Every operation that allocates raises MemoryError when memory runs out.
@@ -59,7 +55,7 @@ class UintArray : public UintList {
     if (index >= count_) set(index, 0);
     const std::uint32_t value = data_[index] + delta;
     data_[index] = value;
-    width_ = std::max(width_, bitCountOf(value));
+    width_ = std::max(width_, bitLengthOf(value));
     return value;
   }
   // resize to other's count without keeping, then set each value from other.
@@ -73,7 +69,7 @@ class UintArray : public UintList {
  private:
   std::unique_ptr<std::uint32_t[]> data_;  // null while count_ is 0
   std::uint32_t count_ = 0;
-  std::uint32_t width_ = 0;  // high-water mark of bitCountOf over stored values
+  std::uint32_t width_ = 0;  // high-water mark of bitLengthOf over stored values
 };
 
 }  // namespace qvx::internal

@@ -9,7 +9,7 @@
 #include <limits>
 #include <new>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/coding.h"
 
 namespace qvx::internal {

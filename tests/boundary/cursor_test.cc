@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "boundary/zip_list_cursor.h"
 #include "query/range_view.h"
 #include "storage/coding.h"

@@ -4,6 +4,7 @@
 #ifndef QVX_TESTS_BOUNDARY_INDEX_FIXTURE_H
 #define QVX_TESTS_BOUNDARY_INDEX_FIXTURE_H
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -134,19 +135,35 @@ inline ConverterPtr openIndex(const std::string& path, std::int32_t* code = null
   return ConverterPtr(result == qvx::ResultOk ? converter : nullptr);
 }
 
-// Every item of a cursor, walked forward from the first.
+// Every item of a cursor, walked forward from the first. A walk that yields
+// more items than Count says fails the test and stops, so a cursor that never
+// ends cannot hang the test.
 inline std::vector<std::string> items(qvx::ResultCursor* cursor) {
   std::vector<std::string> out;
+  const std::uint32_t count = cursor->Count();
   cursor->MoveFirst();
-  for (const char* text = nullptr; cursor->Next(&text);) out.emplace_back(text);
+  for (const char* text = nullptr; cursor->Next(&text);) {
+    if (out.size() == count) {
+      ADD_FAILURE() << "the forward walk passes Count (" << count << ")";
+      break;
+    }
+    out.emplace_back(text);
+  }
   return out;
 }
 
-// Every item of a cursor, walked backward from the last.
+// Every item of a cursor, walked backward from the last; bounded as items.
 inline std::vector<std::string> itemsBackward(qvx::ResultCursor* cursor) {
   std::vector<std::string> out;
+  const std::uint32_t count = cursor->Count();
   cursor->MoveLast();
-  for (const char* text = nullptr; cursor->Prev(&text);) out.emplace_back(text);
+  for (const char* text = nullptr; cursor->Prev(&text);) {
+    if (out.size() == count) {
+      ADD_FAILURE() << "the backward walk passes Count (" << count << ")";
+      break;
+    }
+    out.emplace_back(text);
+  }
   return out;
 }
 

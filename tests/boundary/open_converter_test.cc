@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "boundary/converter.h"
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "index_fixture.h"
 #include "storage/coding.h"
 #include "storage/memory_stream.h"

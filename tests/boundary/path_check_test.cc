@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "unprivileged.h"
 
 namespace qvx::internal {

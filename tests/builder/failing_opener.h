@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/stream_opener.h"
 
 namespace qvx::internal::testing {

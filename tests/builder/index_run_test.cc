@@ -7,22 +7,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "boundary/index_creator.h"
-#include "builder/normalise_name.h"
 #include "codec/name_codec.h"
+#include "common/ascii.h"
+#include "common/normalise_name.h"
 #include "failing_opener.h"
 #include "host_doubles.h"
 #include "storage/index_header.h"
 #include "storage/memory_stream.h"
 #include "stored_index.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_source.h"
 
 namespace qvx::internal {
@@ -537,9 +536,7 @@ TEST(IndexRun, EveryFailingFileOperationKeepsThePreviousFile) {
 }
 
 std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = upperAscii(c);
   return text;
 }
 
@@ -549,19 +546,15 @@ TEST(IndexRun, BundledDataBuildsTheSameBytesTwice) {
   ASSERT_EQ(rows.size(), 42555u);
   TempDir dir;
   TestSource first(rows), second(rows);
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(create(first, dir.file("a.qvx")), CreateOk);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(create(second, dir.file("b.qvx")), CreateOk);
   ReadBack file(dir.file("a.qvx"));
   EXPECT_EQ(file.bytes, testing::readBytes(dir.file("b.qvx")));
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, to compare files across builds
   for (std::uint8_t byte : file.bytes) hash = (hash ^ byte) * 1099511628211ull;
-  std::cout << "[ figures  ] us-zipcodes.csv: " << file.bytes.size() << " bytes, FNV-1a "
-            << std::hex << hash << std::dec << ", built in "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
   // The bytes this data has always given: work on the builder's speed must
   // not change one of them (the runs of ZIP numbers follow the sort sequence).
+  // The time of the build is measured by the benchmark (bench/), not here.
   EXPECT_EQ(file.bytes.size(), 2109690u);
   EXPECT_EQ(hash, 0x7c2f4965343e726bull);
 

@@ -185,7 +185,7 @@ TEST(RecordArray, Lookups) {
   EXPECT_EQ(std::memcmp(out, "NJ", 2), 0);
   EXPECT_EQ(array.order(), static_cast<std::uint32_t>(OrderZip));
   ASSERT_EQ(array.keyOf(30, out), 1);
-  EXPECT_EQ(std::memcmp(out, makeKey("ALBANY").data(), kKeySize), 0);
+  EXPECT_EQ(std::memcmp(out, makeKey("ALBANY").data(), kCodedKeySize), 0);
   const std::uint8_t* untouched = nullptr;
   EXPECT_EQ(array.zipStateOf(502, untouched), 0);
   EXPECT_EQ(array.keyOf(0, untouched), 0);

@@ -12,12 +12,12 @@
 namespace qvx::internal::testing {
 
 using Record = std::array<std::uint8_t, kSourceRecordSize>;
-using Key = std::array<std::uint8_t, kKeySize>;
+using Key = std::array<std::uint8_t, kCodedKeySize>;
 
 // A key whose first bytes are text and the rest zeros.
 inline Key makeKey(const std::string& text) {
   Key key{};
-  std::memcpy(key.data(), text.data(), text.size() < kKeySize ? text.size() : kKeySize);
+  std::memcpy(key.data(), text.data(), text.size() < kCodedKeySize ? text.size() : kCodedKeySize);
   return key;
 }
 
@@ -26,7 +26,7 @@ inline Record makeRecord(std::uint32_t zip, const std::string& key, const char* 
   Record record{};
   setRecordZip(record.data(), zip);
   const Key k = makeKey(key);
-  std::memcpy(recordKey(record.data()), k.data(), kKeySize);
+  std::memcpy(recordKey(record.data()), k.data(), kCodedKeySize);
   std::memcpy(recordCityState(record.data()), cityState, kStateCodeSize);
   std::memcpy(recordZipState(record.data()), zipState, kStateCodeSize);
   return record;

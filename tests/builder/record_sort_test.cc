@@ -170,11 +170,11 @@ TEST(RecordSort, BlockPartitionLeavesTheSamePermutation) {
     bool ascending;
   };
   const Case cases[] = {
-      {"one key", 500, 1, false},          {"two keys", 700, 2, false},
-      {"few keys", 3000, 7, false},        {"many ties", 5000, 300, false},
-      {"all distinct", 5000, 0, false},    {"sorted with ties", 4000, 900, true},
-      {"sorted distinct", 4000, 0, true},  {"just above selection", 9, 3, false},
-      {"one block", 70, 20, false},        {"a few blocks", 260, 40, false},
+      {"one key", 500, 1, false},         {"two keys", 700, 2, false},
+      {"few keys", 3000, 7, false},       {"many ties", 5000, 300, false},
+      {"all distinct", 5000, 0, false},   {"sorted with ties", 4000, 900, true},
+      {"sorted distinct", 4000, 0, true}, {"just above selection", 9, 3, false},
+      {"one block", 70, 20, false},       {"a few blocks", 260, 40, false},
   };
   const auto compare = [](const std::uint8_t* a, const std::uint8_t* b) {
     const int x = a[0] << 8 | a[1], y = b[0] << 8 | b[1];

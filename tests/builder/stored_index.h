@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/table_layout.h"
 #include "storage/coding.h"
 #include "storage/index_header.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal::testing {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
 #include "builder/record_sort.h"
 #include "builder/source_record_comparator.h"
+#include "common/failure.h"
 #include "host_doubles.h"
 #include "record_fixture.h"
 #include "stored_index.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
 #include "codec/codec_settings.h"
 #include "codec/codec_trainer.h"
 #include "codec/name_codec.h"
+#include "common/failure.h"
 #include "storage/bit_stream.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"

@@ -151,6 +151,28 @@ TEST_F(AabAcCodec, CityPrefixIsTheRepeatBitAndTheCityCodes) {
   EXPECT_EQ(codec_->compressCityPrefix(tooLong.c_str(), prefix, bits), 0);
 }
 
+// An expanded key text is a city of at least one character and two state
+// characters: a text of one or two bytes has no city, so it does not expand
+// (and writes nothing), while three bytes give a one-letter city.
+TEST_F(AabAcCodec, ExpandNeedsACityBeforeTheTwoStateCharacters) {
+  struct Case {
+    const char* city;
+    const char* state;
+    int result;
+    const char* expandedCity;
+    const char* expandedState;
+  } cases[] = {
+      {"A", "", 0, "", ""},      {"", "AB", 0, "", ""},       {"A", "B", 0, "", ""},
+      {"A", "AB", 1, "A", "AB"}, {"AA", "BC", 1, "AA", "BC"},
+  };
+  for (const Case& c : cases) {
+    const Expanded e = expand(*codec_, compress(*codec_, c.city, c.state));
+    EXPECT_EQ(e.result, c.result) << c.city << "/" << c.state;
+    EXPECT_EQ(e.city, c.expandedCity) << c.city << "/" << c.state;
+    EXPECT_EQ(e.state, c.expandedState) << c.city << "/" << c.state;
+  }
+}
+
 class CityCodec : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "builder/normalise_name.h"
 #include "codec/model_sections.h"
 #include "codec/name_codec.h"
 #include "codec_test_support.h"
+#include "common/normalise_name.h"
 
 namespace qvx::internal {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/uint_array.h"
 
 namespace qvx::internal {

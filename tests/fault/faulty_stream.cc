@@ -1,6 +1,6 @@
 #include "faulty_stream.h"
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal::fault {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
 #include "codec/name_codec.h"
+#include "common/failure.h"
 #include "fault_fixture.h"
 #include "faulty_stream.h"
 #include "storage/index_header.h"

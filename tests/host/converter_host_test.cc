@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ std::vector<std::string> walk(qvx::ResultCursor* cursor) {
 }
 
 TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
-  const std::string path = "/tmp/qvx-host-" + std::to_string(::getpid()) + ".qvx";
+  char folder[] = "/tmp/qvx-host-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/index.qvx";
   qvx::IndexCreator* creator = nullptr;
   ASSERT_EQ(OpenQVXIDXCreator(&creator), qvx::ResultOk);
   Rows rows;
@@ -102,6 +105,7 @@ TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
 
   delete converter;
   std::remove(path.c_str());
+  ::rmdir(folder);
 }
 
 TEST(ConverterHostTest, RefusedOpensLeaveTheVariableAlone) {

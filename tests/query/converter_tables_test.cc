@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "query/table_image.h"
 
 namespace qvx::internal {

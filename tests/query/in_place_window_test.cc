@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "query/city_table_reader.h"
 #include "query/range_reader.h"
 #include "query/table_image.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "query/index_image.h"
 #include "query/table_image.h"
 

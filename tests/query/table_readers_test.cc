@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "query/city_table_reader.h"
 #include "query/state_table_reader.h"
 #include "query/table_image.h"

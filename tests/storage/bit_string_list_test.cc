@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/bit_stream.h"
 #include "storage/bits_test_stream.h"
 #include "storage/sorted_bit_string_list.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/coding.h"
 #include "storage/stream.h"
 

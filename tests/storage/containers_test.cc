@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/bit_set.h"
 #include "storage/byte_buffer.h"
 #include "storage/uint_array.h"

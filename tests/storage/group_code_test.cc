@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/bit_stream.h"
 #include "storage/word_buffer.h"
 

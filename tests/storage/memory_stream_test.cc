@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "io_temp_dir.h"
 #include "storage/file_stream.h"
 

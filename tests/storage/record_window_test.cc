@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "io_temp_dir.h"
 #include "storage/file_stream.h"
 #include "storage/memory_stream.h"

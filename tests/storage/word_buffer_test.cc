@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/failure.h"
+#include "common/failure.h"
 #include "storage/bits_test_stream.h"
 
 namespace qvx::internal {

@@ -1,16 +1,9 @@
-#include "builder/number_key.h"
+#include "common/number_key.h"
 
-#include <bit>
+#include "common/ascii.h"
+#include "common/bit_length.h"
 
 namespace qvx::internal {
-namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
 int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const {
   const char* p = text;
   while (isSpace(*p)) ++p;
@@ -25,7 +18,7 @@ int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitL
   }
   if (negative) number = 0u - number;
   value = number;
-  bitLength = static_cast<std::uint32_t>(std::bit_width(number | 1u));
+  bitLength = bitLengthOf(number);
   return 1;
 }
 

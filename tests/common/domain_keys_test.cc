@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "builder/normalise_name.h"
-#include "builder/number_key.h"
-#include "builder/state_code_converter.h"
-#include "builder/state_table.h"
-#include "builder/zip_key_converter.h"
+#include "common/normalise_name.h"
+#include "common/number_key.h"
+#include "common/state_code_converter.h"
+#include "common/state_table.h"
+#include "common/zip_key_converter.h"
 
 namespace qvx::internal {
 namespace {

@@ -1,6 +1,6 @@
-// A private temporary directory for build tests, removed with its contents.
-#ifndef QVX_TESTS_BUILDER_TEMP_DIR_H
-#define QVX_TESTS_BUILDER_TEMP_DIR_H
+// A private temporary directory for a test, removed with its contents.
+#ifndef QVX_TESTS_SUPPORT_TEMP_DIR_H
+#define QVX_TESTS_SUPPORT_TEMP_DIR_H
 
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ class TempDir {
     static std::atomic<unsigned> serial{0};
     const auto base = std::filesystem::temp_directory_path();
     do {
-      path_ = base / ("qvx-builder-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+      path_ = base / ("qvx-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
     } while (!std::filesystem::create_directory(path_));
   }
   TempDir(const TempDir&) = delete;
@@ -59,4 +59,4 @@ inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>&
 
 }  // namespace qvx::internal::testing
 
-#endif  // QVX_TESTS_BUILDER_TEMP_DIR_H
+#endif  // QVX_TESTS_SUPPORT_TEMP_DIR_H

@@ -2,8 +2,8 @@
 //
 // Parsing never fails and is defined for any text: digits are accumulated
 // modulo 2^32 without an overflow check. The object holds no data.
-#ifndef QVX_BUILDER_NUMBER_KEY_H
-#define QVX_BUILDER_NUMBER_KEY_H
+#ifndef QVX_COMMON_NUMBER_KEY_H
+#define QVX_COMMON_NUMBER_KEY_H
 
 #include <cstdint>
 
@@ -30,4 +30,4 @@ class NumberKey {
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_NUMBER_KEY_H
+#endif  // QVX_COMMON_NUMBER_KEY_H

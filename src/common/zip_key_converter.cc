@@ -1,8 +1,8 @@
-#include "builder/zip_key_converter.h"
+#include "common/zip_key_converter.h"
 
 #include <cstring>
 
-#include "builder/number_key.h"
+#include "common/number_key.h"
 
 namespace qvx::internal {
 

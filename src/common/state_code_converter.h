@@ -3,8 +3,8 @@
 //
 // A code is passed in and out as two bytes without a terminator unless said
 // otherwise. The object holds no data; any thread may use it.
-#ifndef QVX_BUILDER_STATE_CODE_CONVERTER_H
-#define QVX_BUILDER_STATE_CODE_CONVERTER_H
+#ifndef QVX_COMMON_STATE_CODE_CONVERTER_H
+#define QVX_COMMON_STATE_CODE_CONVERTER_H
 
 namespace qvx::internal {
 
@@ -34,4 +34,4 @@ class StateCodeConverter {
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_STATE_CODE_CONVERTER_H
+#endif  // QVX_COMMON_STATE_CODE_CONVERTER_H

@@ -1,16 +1,10 @@
-#include "builder/normalise_name.h"
+#include "common/normalise_name.h"
 
 #include <cstring>
 
+#include "common/ascii.h"
+
 namespace qvx::internal {
-namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
 std::string NormaliseName(const char* text) {
   std::string result;
   AppendNormalisedName(text, result);

@@ -3,8 +3,14 @@
 // Code below the boundary raises these (and lets std::bad_alloc pass); only
 // boundary/ catches them, through translate_failure.h, and turns them into
 // result codes. Nothing below the boundary catches a failure to hide it.
-#ifndef QVX_BOUNDARY_FAILURE_H
-#define QVX_BOUNDARY_FAILURE_H
+//
+// Running out of memory has one meaning and two spellings: a buffer the
+// library sizes itself is allocated with new (std::nothrow) and a null
+// result raises MemoryError; a standard container's growth raises
+// std::bad_alloc. The boundary maps both to the same memory code, and the
+// failure translation test holds it to that.
+#ifndef QVX_COMMON_FAILURE_H
+#define QVX_COMMON_FAILURE_H
 
 #include <string>
 
@@ -51,4 +57,4 @@ class UserError : public Failure {};
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BOUNDARY_FAILURE_H
+#endif  // QVX_COMMON_FAILURE_H

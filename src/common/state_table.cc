@@ -1,6 +1,8 @@
-#include "builder/state_table.h"
+#include "common/state_table.h"
 
 #include <cassert>
+
+#include "common/ascii.h"
 
 namespace qvx::internal {
 namespace {
@@ -76,16 +78,6 @@ constexpr const char* kStateCodes[kStateCount] = {
     "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "MP", "OH", "OK", "OR", "PW", "PA",
     "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VI", "VA", "WA", "WV", "WI", "WY",
 };
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Whole zero-terminated texts, ASCII letters folded to one case.
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (foldAscii(*a) != foldAscii(*b)) return false;
-    if (*a == '\0') return true;
-  }
-}
 
 bool indexIn(const char* const (&entries)[kStateCount], const char* text, std::uint32_t& index) {
   assert(text != nullptr);

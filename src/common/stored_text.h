@@ -13,8 +13,8 @@
 //   must not be empty then.
 // - A data date is a day of the proleptic Gregorian calendar in the years 1
 //   to 9999.
-#ifndef QVX_BUILDER_STORED_TEXT_H
-#define QVX_BUILDER_STORED_TEXT_H
+#ifndef QVX_COMMON_STORED_TEXT_H
+#define QVX_COMMON_STORED_TEXT_H
 
 #include <cstdint>
 
@@ -49,4 +49,4 @@ bool isCalendarDate(const DataDate& date);
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_STORED_TEXT_H
+#endif  // QVX_COMMON_STORED_TEXT_H

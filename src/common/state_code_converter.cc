@@ -1,8 +1,9 @@
-#include "builder/state_code_converter.h"
+#include "common/state_code_converter.h"
 
 #include <cstring>
 
-#include "builder/state_table.h"
+#include "common/ascii.h"
+#include "common/state_table.h"
 
 namespace qvx::internal {
 
@@ -15,7 +16,7 @@ int StateCodeConverter::CodeFromName(const char* name, char* out) const {
 int StateCodeConverter::NormaliseCode(const char* in, char* out) const {
   char text[3] = {in[0], in[1], '\0'};
   for (char* c = text; *c != '\0'; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    *c = upperAscii(*c);
   }
   out[0] = text[0];
   out[1] = text[1];

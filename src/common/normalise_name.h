@@ -1,6 +1,6 @@
 // NormaliseName: the cleaning a city name gets before it is coded.
-#ifndef QVX_BUILDER_NORMALISE_NAME_H
-#define QVX_BUILDER_NORMALISE_NAME_H
+#ifndef QVX_COMMON_NORMALISE_NAME_H
+#define QVX_COMMON_NORMALISE_NAME_H
 
 #include <string>
 
@@ -17,4 +17,4 @@ void AppendNormalisedName(const char* text, std::string& out);
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_NORMALISE_NAME_H
+#endif  // QVX_COMMON_NORMALISE_NAME_H

@@ -2,8 +2,8 @@
 //
 // A ZIP number is the ZIP code text read as a decimal number (NumberKey). The
 // object holds no data; any thread may use it.
-#ifndef QVX_BUILDER_ZIP_KEY_CONVERTER_H
-#define QVX_BUILDER_ZIP_KEY_CONVERTER_H
+#ifndef QVX_COMMON_ZIP_KEY_CONVERTER_H
+#define QVX_COMMON_ZIP_KEY_CONVERTER_H
 
 #include <cstdint>
 
@@ -27,4 +27,4 @@ class ZipKeyConverter {
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_ZIP_KEY_CONVERTER_H
+#endif  // QVX_COMMON_ZIP_KEY_CONVERTER_H

@@ -1,4 +1,4 @@
-#include "builder/stored_text.h"
+#include "common/stored_text.h"
 
 #include <chrono>
 

@@ -5,8 +5,8 @@
 // The order is fixed (indexes refer to it); the lookups search linearly, so
 // neither array needs to be sorted. Texts handed out point into the constant
 // arrays and stay valid for the life of the library. Thread-safe.
-#ifndef QVX_BUILDER_STATE_TABLE_H
-#define QVX_BUILDER_STATE_TABLE_H
+#ifndef QVX_COMMON_STATE_TABLE_H
+#define QVX_COMMON_STATE_TABLE_H
 
 #include <cstdint>
 
@@ -33,4 +33,4 @@ bool NameOfCode(const char* text, const char*& name);
 
 }  // namespace qvx::internal
 
-#endif  // QVX_BUILDER_STATE_TABLE_H
+#endif  // QVX_COMMON_STATE_TABLE_H
