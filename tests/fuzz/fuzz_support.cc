@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <utility>
 
 namespace qvx::fuzz {
 
@@ -239,14 +239,41 @@ std::uint32_t parseZip(const char* text) {
   return negative ? 0u - value : value;
 }
 
+namespace {
+
+bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool onlyWhite(const char* text) {
+  while (isWhite(*text)) ++text;
+  return *text == '\0';
+}
+
+std::uint32_t digitsValue(const char* text, std::size_t count) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  return value;
+}
+
+}  // namespace
+
 bool queryZip(const char* text, std::uint32_t& zip) {
-  static const std::regex kZipText(
-      "[ \\t\\n\\v\\f\\r]*([0-9]{1,5})([- ][0-9]{4})?[ \\t\\n\\v\\f\\r]*");
-  static const std::regex kNineDigits("[ \\t\\n\\v\\f\\r]*([0-9]{5})[0-9]{4}[ \\t\\n\\v\\f\\r]*");
-  std::cmatch match;
-  if (!std::regex_match(text, match, kZipText) && !std::regex_match(text, match, kNineDigits))
-    return false;
-  zip = static_cast<std::uint32_t>(std::stoul(match[1].str()));
+  while (isWhite(*text)) ++text;
+  std::size_t digits = 0;
+  while (isDigit(text[digits])) ++digits;
+  const char* rest = text + digits;
+  bool accepted = false;
+  if (digits >= 1 && digits <= 5) {
+    // An optional ZIP+4 extension: '-' or one space, then four digits.
+    const bool extension = (rest[0] == '-' || rest[0] == ' ') && isDigit(rest[1]) &&
+                           isDigit(rest[2]) && isDigit(rest[3]) && isDigit(rest[4]);
+    accepted = (extension && onlyWhite(rest + 5)) || onlyWhite(rest);
+  } else if (digits == 9) {
+    accepted = onlyWhite(rest);
+  }
+  if (!accepted) return false;
+  zip = digitsValue(text, digits == 9 ? 5 : digits);
   return true;
 }
 
@@ -318,11 +345,12 @@ namespace {
 // most 258 characters.
 constexpr std::size_t kMaxAnswer = 258;
 
-template <typename Container>
-std::vector<std::string> sorted(const Container& items) {
-  std::vector<std::string> out(items.begin(), items.end());
-  std::sort(out.begin(), out.end());
-  return out;
+// True when items, in any order, are the elements of expected: a std::set or
+// std::multiset, so already in ascending order and not sorted again.
+template <typename SortedContainer>
+bool sameItems(std::vector<std::string> items, const SortedContainer& expected) {
+  std::sort(items.begin(), items.end());
+  return std::equal(items.begin(), items.end(), expected.begin(), expected.end());
 }
 
 std::string describe(const char* query, std::int32_t rc) {
@@ -355,14 +383,51 @@ AnswerModel::AnswerModel(const std::vector<SourceRecord>& records) : records_(re
 
 void AnswerModel::checkQueries(Converter& conv, const char* city, const char* state,
                                const char* zip) const {
-  ResultCursor* cursor = nullptr;
-  std::int32_t rc;
   // Every lookup reads a text the same way: a state text names one state
   // code or none, a city text is read as the creator reads names.
   std::string code;
   const bool isState = queryState(conv, state, code);
-  const std::string cityName = upper(normaliseName(city));
+  checkCityOfState(conv, city, state, isState, code);
+  checkState(conv, state, isState, code);
+  checkZip(conv, zip);
+  checkCity(conv, city);
+  checkNames(conv, city);
+  checkNames(conv, state);
+  checkWholeIndex(conv);
+}
 
+void AnswerModel::checkEveryRecord(Converter& conv) const {
+  // Each distinct query once: the converter is read-only, so asking again
+  // for a state or a city of many records checks nothing new.
+  std::set<std::string> statesDone;
+  std::set<std::string> citiesDone;
+  std::set<std::pair<std::string, std::string>> keysDone;
+  for (const SourceRecord& r : records_) {
+    const std::string city = normaliseName(r.city);
+    for (const std::string* state : {&r.cityState, &r.zipState}) {
+      std::string code;
+      const bool isState = queryState(conv, state->c_str(), code);
+      if (keysDone.emplace(city, *state).second)
+        checkCityOfState(conv, city.c_str(), state->c_str(), isState, code);
+      if (statesDone.insert(*state).second) {
+        checkState(conv, state->c_str(), isState, code);
+        checkNames(conv, state->c_str());
+      }
+    }
+    checkZip(conv, r.zip5.c_str());
+    if (citiesDone.insert(city).second) {
+      checkCity(conv, city.c_str());
+      checkNames(conv, city.c_str());
+    }
+  }
+  checkWholeIndex(conv);
+}
+
+void AnswerModel::checkCityOfState(Converter& conv, const char* city, const char* state,
+                                   bool isState, const std::string& code) const {
+  ResultCursor* cursor = nullptr;
+  std::int32_t rc;
+  const std::string cityName = upper(normaliseName(city));
   // ZIP codes of a city.
   {
     rc = conv.ZipCodesOfCity(city, state, &cursor);
@@ -371,13 +436,18 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
       check(rc == ResultInvalidState, describe("ZipCodesOfCity of no state", rc).c_str(), state);
     } else if (hit != zipsOfKey_.end()) {
       check(rc == ResultOk, describe("ZipCodesOfCity of a stored key", rc).c_str(), cityName);
-      check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfCity list", cityName);
+      check(sameItems(walkCursor(cursor, 5), hit->second), "ZipCodesOfCity list", cityName);
     } else {
       check(rc == ResultInvalidCity || rc == ResultZipsOfCityNotFound,
             describe("ZipCodesOfCity of an unknown key", rc).c_str(), cityName + code);
     }
   }
+}
 
+void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
+                             const std::string& code) const {
+  ResultCursor* cursor = nullptr;
+  std::int32_t rc;
   // ZIP codes of a state.
   {
     rc = conv.ZipCodesOfState(state, &cursor);
@@ -386,7 +456,7 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
       check(rc == ResultInvalidState, describe("ZipCodesOfState of no state", rc).c_str(), state);
     } else if (hit != zipsOfState_.end()) {
       check(rc == ResultOk, describe("ZipCodesOfState of a stored state", rc).c_str(), state);
-      check(sorted(walkCursor(cursor, 5)) == sorted(hit->second), "ZipCodesOfState list", state);
+      check(sameItems(walkCursor(cursor, 5), hit->second), "ZipCodesOfState list", state);
     } else {
       check(rc == ResultZipsOfStateNotFound, describe("ZipCodesOfState", rc).c_str(), state);
     }
@@ -401,12 +471,15 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
     } else if (hit != citiesOfState_.end()) {
       check(rc == ResultOk, describe("CitiesOfState of a stored state", rc).c_str(), state);
       const std::vector<std::string> cities = walkCursor(cursor, kMaxAnswer);
-      check(sorted(cities) == sorted(hit->second), "CitiesOfState list", state);
+      check(sameItems(cities, hit->second), "CitiesOfState list", state);
     } else {
       check(rc == ResultCitiesOfStateNotFound, describe("CitiesOfState", rc).c_str(), state);
     }
   }
+}
 
+void AnswerModel::checkZip(Converter& conv, const char* zip) const {
+  std::int32_t rc;
   // City and state of a ZIP code.
   {
     const char* text = nullptr;
@@ -433,52 +506,52 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
       check(rc == ResultStateOfZipNotFound, describe("StateOfZipCode", rc).c_str(), zip);
     }
   }
+}
 
+void AnswerModel::checkCity(Converter& conv, const char* city) const {
+  ResultCursor* cursor = nullptr;
+  std::int32_t rc;
+  const std::string cityName = upper(normaliseName(city));
   // States of a city.
   {
     rc = conv.StatesOfCity(city, &cursor);
     const auto hit = statesOfCity_.find(cityName);
     if (hit != statesOfCity_.end()) {
       check(rc == ResultOk, describe("StatesOfCity of a stored city", rc).c_str(), city);
-      check(sorted(walkCursor(cursor, 2)) == sorted(hit->second), "StatesOfCity list", city);
+      check(sameItems(walkCursor(cursor, 2), hit->second), "StatesOfCity list", city);
     } else {
       check(rc == ResultInvalidCity || rc == ResultStatesOfCityNotFound,
             describe("StatesOfCity of an unknown city", rc).c_str(), city);
     }
   }
+}
 
-  // Every state, ascending.
-  rc = conv.AllStates(&cursor);
-  check(rc == ResultOk, describe("AllStates", rc).c_str());
-  check(walkCursor(cursor, 2) == sorted(states_), "AllStates list");
-
+void AnswerModel::checkNames(Converter& conv, const char* text) const {
   // The built-in directory of state names answers both ways consistently.
   StateNameDirectory* names = conv.GetStateNames();
   check(names != nullptr && names == conv.GetStateNames(), "GetStateNames pointer");
-  for (const char* text : {city, state}) {
-    const char* code = nullptr;
-    if (names->CodeOfName(text, &code) == 1) {
-      const char* name = nullptr;
-      check(names->NameOfCode(code, &name) == 1, "NameOfCode of a code from CodeOfName", text);
-      check(upper(answerText(name)) == upper(text), "CodeOfName and NameOfCode disagree", text);
-    }
+  const char* code = nullptr;
+  if (names->CodeOfName(text, &code) == 1) {
     const char* name = nullptr;
-    if (names->NameOfCode(text, &name) == 1) {
-      check(names->CodeOfName(name, &code) == 1, "CodeOfName of a name from NameOfCode", text);
-      check(upper(answerText(code)) == upper(text), "NameOfCode and CodeOfName disagree", text);
-    }
+    check(names->NameOfCode(code, &name) == 1, "NameOfCode of a code from CodeOfName", text);
+    check(upper(answerText(name)) == upper(text), "CodeOfName and NameOfCode disagree", text);
   }
-  check(conv.GetDataDate() != nullptr && conv.GetDataDate() == conv.GetDataDate(),
-        "GetDataDate pointer");
+  const char* name = nullptr;
+  if (names->NameOfCode(text, &name) == 1) {
+    check(names->CodeOfName(name, &code) == 1, "CodeOfName of a name from NameOfCode", text);
+    check(upper(answerText(code)) == upper(text), "NameOfCode and CodeOfName disagree", text);
+  }
 }
 
-void AnswerModel::checkEveryRecord(Converter& conv) const {
-  for (const SourceRecord& r : records_) {
-    const std::string city = normaliseName(r.city);
-    checkQueries(conv, city.c_str(), r.cityState.c_str(), r.zip5.c_str());
-    if (r.zipState != r.cityState)
-      checkQueries(conv, city.c_str(), r.zipState.c_str(), r.zip5.c_str());
-  }
+void AnswerModel::checkWholeIndex(Converter& conv) const {
+  ResultCursor* cursor = nullptr;
+  const std::int32_t rc = conv.AllStates(&cursor);
+  check(rc == ResultOk, describe("AllStates", rc).c_str());
+  const std::vector<std::string> states = walkCursor(cursor, 2);
+  check(std::equal(states.begin(), states.end(), states_.begin(), states_.end()), "AllStates list");
+
+  check(conv.GetDataDate() != nullptr && conv.GetDataDate() == conv.GetDataDate(),
+        "GetDataDate pointer");
 }
 
 }  // namespace qvx::fuzz

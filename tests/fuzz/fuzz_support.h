@@ -158,10 +158,23 @@ class AnswerModel {
   // Runs every query kind with the given texts against conv and aborts on
   // any answer the records do not support.
   void checkQueries(Converter& conv, const char* city, const char* state, const char* zip) const;
-  // Checks that the index answers every record from every side.
+  // Checks that the index answers every record from every side, each
+  // distinct query once.
   void checkEveryRecord(Converter& conv) const;
 
  private:
+  // The parts of checkQueries. code is the state code that state names, when
+  // isState (queryState's answer).
+  void checkCityOfState(Converter& conv, const char* city, const char* state, bool isState,
+                        const std::string& code) const;
+  void checkState(Converter& conv, const char* state, bool isState, const std::string& code) const;
+  void checkZip(Converter& conv, const char* zip) const;
+  void checkCity(Converter& conv, const char* city) const;
+  // The built-in directory of state names answers text both ways consistently.
+  void checkNames(Converter& conv, const char* text) const;
+  // Queries without a text: every state, the data date.
+  void checkWholeIndex(Converter& conv) const;
+
   struct ZipInfo {
     std::string city;      // normalised, upper case
     std::string zipState;  // upper case

@@ -100,7 +100,8 @@ class Explorer {
   std::vector<std::string> zipsOfCity(const char* city, const char* state) {
     ResultCursor* out = nullptr;
     const std::int32_t rc = conv_.ZipCodesOfCity(city, state, &out);
-    checkCode(rc, {qvx::ResultInvalidCity, qvx::ResultZipsOfCityNotFound}, "ZipCodesOfCity");
+    checkCode(rc, {qvx::ResultInvalidCity, qvx::ResultInvalidState, qvx::ResultZipsOfCityNotFound},
+              "ZipCodesOfCity");
     return finish(rc, out, zipCursor_, kMaxZipText);
   }
 

@@ -38,7 +38,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON -DQVX_BUILD_FUZZ=ON -DQVX_BUILD_TOOLS=OFF \
     -DQVX_WERROR=ON >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 fi
-cmake --build "$build" --target qvx_fuzz_all -j "${FUZZ_JOBS:-2}"
+# Only the targets that run (not the corpus writer).
+cmake --build "$build" --target "${targets[@]/#/qvx_fuzz_}" -j "${FUZZ_JOBS:-2}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -66,11 +67,17 @@ for target in "${targets[@]}"; do
   read -r -a options <<<"$(options_for "$target")"
   options+=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$work/")
 
-  # Every input that once found a fault runs first, each on its own.
+  # Every input that once found a fault runs first, all in one process (the
+  # set-up is paid once); when that fails, each on its own to name them.
   failed_regressions=0
+  inputs=()
   if [ -d "$regressions" ]; then
     for input in "$regressions"/*; do
-      [ -f "$input" ] || continue
+      if [ -f "$input" ]; then inputs+=("$input"); fi
+    done
+  fi
+  if [ ${#inputs[@]} -gt 0 ] && ! "$exe" "${options[@]}" "${inputs[@]}" >"$work/regressions.log" 2>&1; then
+    for input in "${inputs[@]}"; do
       if ! "$exe" "${options[@]}" "$input" >"$work/regression.log" 2>&1; then
         echo "FAIL $target: regression input $input fails again:" >&2
         grep -a -m 3 -E '^(fuzz check failed|SUMMARY|==[0-9]+==ERROR)|runtime error' \
@@ -78,6 +85,10 @@ for target in "${targets[@]}"; do
         failed_regressions=$((failed_regressions + 1))
       fi
     done
+    if [ $failed_regressions -eq 0 ]; then
+      echo "FAIL $target: the regression inputs fail when run together (log: $work/regressions.log)" >&2
+      failed_regressions=1
+    fi
   fi
   if [ $failed_regressions -gt 0 ]; then
     summary+=("$target: FAILED ($failed_regressions regression inputs fail again; not fuzzed)")
