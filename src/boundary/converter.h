@@ -31,7 +31,6 @@
 #include "boundary/zip_list_cursor.h"
 #include "codec/name_codec.h"
 #include "common/state_code_converter.h"
-#include "common/zip_key_converter.h"
 #include "query/converter_tables.h"
 #include "query/key_text_cache.h"
 #include "query/lazy_image_stream.h"
@@ -94,7 +93,6 @@ class Converter final : public qvx::Converter {
   StoredKeyExpander storedKeys_;  // over codec_, bound at Open
   KeyTextCache cityTexts_;        // the texts of CityTable's keys
   KeyTextCache cityKeyTexts_;     // the texts of CityKeyTable's keys
-  ZipKeyConverter zipKeys_;
   std::string cityText_;  // the city text of the query at hand, normalised
   // A city name of up to 256 characters or a state code; always terminated.
   char resultText_[kExpandedCitySize] = {};
