@@ -111,42 +111,68 @@ enum CreateResult : std::int32_t {
 // The meaning of a ResultCode in words; never null.
 inline const char* DescribeResult(std::int32_t code) {
   switch (code) {
-    case ResultOk: return "success";
-    case ResultUnknownFailure: return "unexpected failure";
-    case ResultMemoryError: return "out of memory";
-    case ResultFormatError: return "the index file is damaged or truncated";
-    case ResultFileError: return "the file cannot be found, read or written";
-    case ResultResourceError: return "a resource is missing";
+    case ResultOk:
+      return "success";
+    case ResultUnknownFailure:
+      return "unexpected failure";
+    case ResultMemoryError:
+      return "out of memory";
+    case ResultFormatError:
+      return "the index file is damaged or truncated";
+    case ResultFileError:
+      return "the file cannot be found, read or written";
+    case ResultResourceError:
+      return "a resource is missing";
     case ResultUserError:
       return "an argument was refused: a null output pointer, or an index or size out of range";
-    case ResultNotSupported: return "operation not supported";
+    case ResultNotSupported:
+      return "operation not supported";
     case ResultInvalidState:
       return "not a state: the text is neither a two-letter code nor a state name";
-    case ResultInvalidCity: return "no city name given, or one too long for any stored key";
-    case ResultInvalidZip: return "not a ZIP code: up to five digits, ZIP+4 or nine digits expected";
-    case ResultCitiesOfStateNotFound: return "no cities found for the state";
-    case ResultCityOfZipNotFound: return "ZIP code not found";
-    case ResultZipsOfStateNotFound: return "no ZIP codes found for the state";
-    case ResultZipsOfCityNotFound: return "no ZIP codes found for the city in that state";
-    case ResultStateOfZipNotFound: return "ZIP code not found";
-    case ResultStatesOfCityNotFound: return "no state has a city of that name";
-    case ResultHeaderTruncated: return "the file ends inside the index header";
-    case ResultBadMagic: return "not an index file";
-    case ResultNewerVersion: return "the index file was written by a newer version";
-    default: return "unknown result code";
+    case ResultInvalidCity:
+      return "no city name given, or one too long for any stored key";
+    case ResultInvalidZip:
+      return "not a ZIP code: up to five digits, ZIP+4 or nine digits expected";
+    case ResultCitiesOfStateNotFound:
+      return "no cities found for the state";
+    case ResultCityOfZipNotFound:
+      return "ZIP code not found";
+    case ResultZipsOfStateNotFound:
+      return "no ZIP codes found for the state";
+    case ResultZipsOfCityNotFound:
+      return "no ZIP codes found for the city in that state";
+    case ResultStateOfZipNotFound:
+      return "ZIP code not found";
+    case ResultStatesOfCityNotFound:
+      return "no state has a city of that name";
+    case ResultHeaderTruncated:
+      return "the file ends inside the index header";
+    case ResultBadMagic:
+      return "not an index file";
+    case ResultNewerVersion:
+      return "the index file was written by a newer version";
+    default:
+      return "unknown result code";
   }
 }
 
 // The meaning of a CreateResult in words; never null.
 inline const char* DescribeCreateResult(std::int32_t code) {
   switch (code) {
-    case CreateOk: return "index built";
-    case CreateCancelled: return "cancelled";
-    case CreateNoRecords: return "the data source has no records";
-    case CreateFailed: return "the data is not valid for an index, or the build failed";
-    case CreateMemoryError: return "out of memory";
-    case CreateFileError: return "the index file cannot be written";
-    default: return "unknown result code";
+    case CreateOk:
+      return "index built";
+    case CreateCancelled:
+      return "cancelled";
+    case CreateNoRecords:
+      return "the data source has no records";
+    case CreateFailed:
+      return "the data is not valid for an index, or the build failed";
+    case CreateMemoryError:
+      return "out of memory";
+    case CreateFileError:
+      return "the index file cannot be written";
+    default:
+      return "unknown result code";
   }
 }
 

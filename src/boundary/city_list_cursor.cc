@@ -1,8 +1,8 @@
 #include "boundary/city_list_cursor.h"
 
-#include "common/failure.h"
 #include "boundary/failure_mapper.h"
 #include "boundary/translate_failure.h"
+#include "common/failure.h"
 
 namespace qvx::internal {
 

@@ -93,7 +93,7 @@ class Converter final : public qvx::Converter {
   StoredKeyExpander storedKeys_;  // over codec_, bound at Open
   KeyTextCache cityTexts_;        // the texts of CityTable's keys
   KeyTextCache cityKeyTexts_;     // the texts of CityKeyTable's keys
-  std::string cityText_;  // the city text of the query at hand, normalised
+  std::string cityText_;          // the city text of the query at hand, normalised
   // A city name of up to 256 characters or a state code; always terminated.
   char resultText_[kExpandedCitySize] = {};
   StateNameDirectory stateNames_;

@@ -6,13 +6,20 @@ namespace qvx::internal {
 
 std::int32_t FailureMapper::CodeOf(FailureKind kind) const {
   switch (kind) {
-    case FailureKind::Memory: return ResultMemoryError;
-    case FailureKind::NotSupported: return ResultNotSupported;
-    case FailureKind::Format: return ResultFormatError;
-    case FailureKind::File: return ResultFileError;
-    case FailureKind::Resource: return ResultResourceError;
-    case FailureKind::User: return ResultUserError;
-    case FailureKind::Other: break;
+    case FailureKind::Memory:
+      return ResultMemoryError;
+    case FailureKind::NotSupported:
+      return ResultNotSupported;
+    case FailureKind::Format:
+      return ResultFormatError;
+    case FailureKind::File:
+      return ResultFileError;
+    case FailureKind::Resource:
+      return ResultResourceError;
+    case FailureKind::User:
+      return ResultUserError;
+    case FailureKind::Other:
+      break;
   }
   return ResultUnknownFailure;
 }

@@ -95,7 +95,6 @@ class PassProgress {
   ProgressInfo info_ = {nullptr, 0.0f};
 };
 
-
 // True when text, upper-cased, is expected.
 bool equalsUpperCased(const std::string& text, const char* expected) {
   std::size_t i = 0;

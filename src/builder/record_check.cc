@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builder/progress.h"
 #include "common/failure.h"
 #include "common/normalise_name.h"
-#include "builder/progress.h"
 #include "common/stored_text.h"
 #include "storage/table_layout.h"
 

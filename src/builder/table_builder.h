@@ -28,10 +28,10 @@
 
 #include "builder/record_array.h"
 #include "builder/record_ranks.h"
-#include "storage/table_layout.h"
 #include "qvxconv.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
@@ -74,8 +74,8 @@ class TableBuilder {
   // false when the poll saw the cancel flag. Steps whose work is not a pass
   // over the records report with this as if it were, so that hosts see the
   // same progress whatever way a step does its work.
-  bool reportSteps(const char* message, std::uint32_t base, std::uint32_t span,
-                   std::uint32_t from, std::uint32_t total) const;
+  bool reportSteps(const char* message, std::uint32_t base, std::uint32_t span, std::uint32_t from,
+                   std::uint32_t total) const;
   void freeBuffers();
   void checkLimits() const;
 

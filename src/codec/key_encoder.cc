@@ -122,8 +122,7 @@ bool KeyEncoder::encodeSymbols(const std::uint8_t* text, std::uint32_t length, B
 
 template <class Sink>
 bool KeyEncoder::encodeBytes(const std::uint8_t* text, std::uint32_t length, bool endSymbol,
-                             Sink& sink, std::uint32_t bitLimit,
-                             std::uint32_t& bitsWritten) const {
+                             Sink& sink, std::uint32_t bitLimit, std::uint32_t& bitsWritten) const {
   const std::uint32_t symbols = endSymbol ? length + 1 : length;
   for (std::uint32_t i = 0; i < symbols; ++i) {
     const SymbolCode& code = symbols_->codeOf(i < length ? text[i] : 0);
@@ -179,9 +178,8 @@ bool KeyEncoder::encode(const std::uint8_t* text, std::uint32_t length, BitStrea
   return encodeKey(text, length, pending, bitLimit, bitsWritten);
 }
 
-bool KeyEncoder::encodeToWords(const std::uint8_t* text, std::uint32_t length,
-                               std::uint32_t* words, std::uint32_t bitLimit,
-                               std::uint32_t& bitsWritten) {
+bool KeyEncoder::encodeToWords(const std::uint8_t* text, std::uint32_t length, std::uint32_t* words,
+                               std::uint32_t bitLimit, std::uint32_t& bitsWritten) {
   WordSink sink(words);
   return encodeKey(text, length, sink, bitLimit, bitsWritten);
 }

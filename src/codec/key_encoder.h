@@ -72,8 +72,8 @@ class KeyEncoder {
 
   // The repeat bit, if any, then encodeBytes, into sink.
   template <class Sink>
-  bool encodeKey(const std::uint8_t* text, std::uint32_t length, Sink& sink,
-                 std::uint32_t bitLimit, std::uint32_t& bitsWritten);
+  bool encodeKey(const std::uint8_t* text, std::uint32_t length, Sink& sink, std::uint32_t bitLimit,
+                 std::uint32_t& bitsWritten);
 
   // The codes of text's bytes, then of the end symbol when endSymbol is set,
   // put into sink (see key_encoder.cc).

@@ -18,7 +18,7 @@ std::unique_ptr<MemoryStream> readIndexImage(Stream& stream) {
   if (holdsByteAt(stream, kMaxIndexImage)) return nullptr;
   // The size, found by halving, so that the image is allocated once at its
   // size: size - 1 is the last position that holds a byte.
-  std::uint32_t lo = 0;  // positions below lo hold bytes
+  std::uint32_t lo = 0;               // positions below lo hold bytes
   std::uint32_t hi = kMaxIndexImage;  // positions from hi on hold none
   while (lo < hi) {
     const std::uint32_t mid = lo + (hi - lo) / 2;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
 #include "boundary/zip_list_cursor.h"
+#include "common/failure.h"
 #include "query/range_view.h"
 #include "storage/coding.h"
 

@@ -3,7 +3,6 @@
 #include "codec/codec_trainer.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -246,8 +246,8 @@ TEST(Build, MoreRowsThanAnIndexHoldsStopTheReadingBeforeTheBuild) {
 TEST(Build, DataTheLibraryRefusesIsReportedInWords) {
   TempDir dir;
   // Too long for a coded key of 22 bytes, whatever the code.
-  writeFile(dir / "in.csv", "zip,city,state\n10001,New York,NY\n90210," +
-                                std::string(200, 'X') + "Y,CA\n10002,New York,NY\n");
+  writeFile(dir / "in.csv", "zip,city,state\n10001,New York,NY\n90210," + std::string(200, 'X') +
+                                "Y,CA\n10002,New York,NY\n");
   const ToolResult result = build(dir, "in.csv", "out.qvx");
   EXPECT_EQ(result.status, 1);
   // The line, the record and the reason, then the result.
