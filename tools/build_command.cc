@@ -185,12 +185,12 @@ int runBuild(const BuildOptions& options) {
   }
   const std::unique_ptr<qvx::IndexCreator> creator(rawCreator);
   RecordSource source(checker.records());
-  std::unique_ptr<ProgressDisplay> display;
-  if (!options.quiet)
-    display = std::make_unique<ProgressDisplay>(stderr, ::isatty(STDERR_FILENO) != 0);
+  // Quiet builds show no progress but keep the library's reason for a refusal.
+  ProgressDisplay display(options.quiet ? nullptr : stderr,
+                          !options.quiet && ::isatty(STDERR_FILENO) != 0);
   const std::int32_t result =
-      creator->CreateIndex(&source, &date, options.output.c_str(), &interrupt, display.get());
-  if (display) display->finish();
+      creator->CreateIndex(&source, &date, options.output.c_str(), &interrupt, &display);
+  display.finish();
 
   switch (result) {
     case qvx::CreateOk:
@@ -205,7 +205,7 @@ int runBuild(const BuildOptions& options) {
     case qvx::CreateCancelled:
       return interrupted(interrupt, options.output);
     default: {
-      if (display) reportRefusal(options.inputs, *display, source);
+      reportRefusal(options.inputs, display, source);
       std::string kind;
       if (result == qvx::CreateFileError) kind = describeIrregularFile(options.output);
       std::fprintf(stderr, "qvx: cannot build %s%s: %s (result %d)\n", options.output.c_str(),

@@ -20,7 +20,8 @@ int percentOf(float fraction) {
 
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
+ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal)
+    : out_(out), terminal_(terminal && out != nullptr) {
   winsize size{};
   if (terminal_ && ::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
     width_ = size.ws_col;
@@ -52,6 +53,7 @@ void ProgressDisplay::change(const qvx::ProgressInfo* info) {
   }
   if (newText) text_ = text;
   percent_ = percent;
+  if (out_ == nullptr) return;
   if (terminal_) {
     drawBar();
   } else if (newText) {

@@ -18,7 +18,8 @@ namespace qvxtool {
 // the texts and nothing else.
 // A report whose text begins with qvx::kRefusedPrefix (why the build fails)
 // is not shown: it is kept for refusal().
-// `out` is borrowed and must outlive the display.
+// `out` is borrowed and must outlive the display; a null `out` shows nothing
+// (--quiet) and still keeps the refusal, which is an error to report.
 class ProgressDisplay final : public qvx::ProgressSink {
  public:
   // terminal: out is a terminal, as wide as the terminal on out's file

@@ -262,6 +262,14 @@ TEST(Build, DataTheLibraryRefusesIsReportedInWords) {
       << result.err;
   EXPECT_EQ(result.err.find("refused"), std::string::npos) << result.err;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.csv"});
+
+  // --quiet leaves out the progress, not the reason.
+  const ToolResult quiet = build(dir, "in.csv", "out.qvx", {"--date", kSampleDate, "--quiet"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.err.find("Scanning data"), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.err.find("): the city and state take more than the 22 bytes of a coded key\n"),
+            std::string::npos)
+      << quiet.err;
 }
 
 TEST(Build, DuplicatePolicies) {
