@@ -12,45 +12,15 @@
 #include <vector>
 
 #include "qvxconv.h"
+#include "row_source.h"
 
 namespace {
 
-struct Row {
-  const char* zip;
-  const char* city;
-  const char* state;
-};
+using qvxhost::Row;
 
 const Row kRows[] = {
     {"02108", "Boston", "MA"},  {"02109", "Boston", "MA"},     {"03301", "Concord", "NH"},
     {"01742", "Concord", "MA"}, {"05401", "Burlington", "VT"},
-};
-
-class Rows final : public qvx::DataSource {
- public:
-  std::uint32_t RecordCount() override { return std::size(kRows); }
-  int ScanNext(const char** cityState, const char** city, const char** zip5) override {
-    if (scanned_ == std::size(kRows)) return 0;
-    const Row& r = kRows[scanned_++];
-    *cityState = r.state;
-    *city = r.city;
-    *zip5 = r.zip;
-    return 1;
-  }
-  int LoadNext(const char** zipState, const char** cityState, const char** city,
-               const char** zip5) override {
-    if (loaded_ == std::size(kRows)) return 0;
-    const Row& r = kRows[loaded_++];
-    *zipState = r.state;
-    *cityState = r.state;
-    *city = r.city;
-    *zip5 = r.zip;
-    return 1;
-  }
-
- private:
-  std::size_t scanned_ = 0;
-  std::size_t loaded_ = 0;
 };
 
 std::vector<std::string> walk(qvx::ResultCursor* cursor) {
@@ -67,7 +37,7 @@ TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
   const std::string path = std::string(folder) + "/index.qvx";
   qvx::IndexCreator* creator = nullptr;
   ASSERT_EQ(OpenQVXIDXCreator(&creator), qvx::ResultOk);
-  Rows rows;
+  qvxhost::RowSource rows(kRows);
   const qvx::DataDate date = {2, 1, 2024};
   const std::int32_t built = creator->CreateIndex(&rows, &date, path.c_str(), nullptr, nullptr);
   delete creator;

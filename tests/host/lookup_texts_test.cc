@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "qvxconv.h"
+#include "row_source.h"
 
 namespace {
 
-struct Row {
-  const char* zip;
-  const char* city;
-  const char* state;
-};
+using qvxhost::Row;
 
 // Each row is here for a case below: ZIP numbers that a wrapped overflow
 // reaches (90210), short ZIP codes (00501, 02134), cities whose names other
@@ -32,33 +29,6 @@ const Row kRows[] = {
     {"68467", "York", "NE"},          {"17401", "York", "PA"},
     {"52585", "Victor", "IA"},        {"29620", "Abbeville", "SC"},
     {"36310", "Abbeville", "AL"},     {"20001", "Washington", "DC"},
-};
-
-class Rows final : public qvx::DataSource {
- public:
-  std::uint32_t RecordCount() override { return std::size(kRows); }
-  int ScanNext(const char** cityState, const char** city, const char** zip5) override {
-    if (scanned_ == std::size(kRows)) return 0;
-    const Row& r = kRows[scanned_++];
-    *cityState = r.state;
-    *city = r.city;
-    *zip5 = r.zip;
-    return 1;
-  }
-  int LoadNext(const char** zipState, const char** cityState, const char** city,
-               const char** zip5) override {
-    if (loaded_ == std::size(kRows)) return 0;
-    const Row& r = kRows[loaded_++];
-    *zipState = r.state;
-    *cityState = r.state;
-    *city = r.city;
-    *zip5 = r.zip;
-    return 1;
-  }
-
- private:
-  std::size_t scanned_ = 0;
-  std::size_t loaded_ = 0;
 };
 
 using Texts = std::vector<std::string>;
@@ -213,7 +183,7 @@ class LookupTextsTest : public ::testing::Test {
     dir_ = pattern;
     qvx::IndexCreator* creator = nullptr;
     ASSERT_EQ(OpenQVXIDXCreator(&creator), qvx::ResultOk);
-    Rows rows;
+    qvxhost::RowSource rows(kRows);
     const qvx::DataDate date = {1, 6, 2024};
     const std::int32_t built = creator->CreateIndex(&rows, &date, path().c_str(), nullptr, nullptr);
     delete creator;
