@@ -6,7 +6,8 @@
 #include "common/failure.h"
 #include "query/city_prefix.h"
 #include "query/lookup_texts.h"
-#include "query/table_layout.h"
+#include "query/record_run.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {

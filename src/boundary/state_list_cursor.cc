@@ -1,6 +1,6 @@
 #include "boundary/state_list_cursor.h"
 
-#include "query/table_layout.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "codec/name_codec.h"
+#include "query/search_window.h"
 #include "query/table_bounds.h"
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
@@ -21,33 +22,30 @@ RecordRun zipRunOf(const std::uint8_t* record) {
 }  // namespace
 
 void CityTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
-  dropInPlaceRun();
   requireTableExtent(offset, count, kCityRecordSize, kMaxTableRecords, kTableName);
-  attach(&stream, offset, count, kCityRecordSize, kWindowRecords);
-}
-
-int CityTableReader::Compare(std::uint32_t record) const {
-  const int cmp = std::memcmp(key_, resident(record) + kCityRecordKey, kCodedKeySize);
-  return (cmp > 0) - (cmp < 0);
+  window_.attach(stream, offset, count, kCityRecordSize, kWindowRecords);
 }
 
 void CityTableReader::EnsureRun(RecordRun run) {
-  requireRunInTable(run.first, run.count, recordCount(), kTableName);
-  ensure(run.first, run.count);
+  requireRunInTable(run.first, run.count, window_.recordCount(), kTableName);
+  window_.ensure(run.first, run.count);
 }
 
 bool CityTableReader::find(const std::uint8_t* key, RecordRun run, std::uint32_t& record) {
   // An empty bucket holds no key: nothing to read.
   if (run.count == 0) return false;
   EnsureRun(run);
-  SetKey(key);
-  return BinarySearch(record);
+  const auto compare = [this, key](std::uint32_t r) {
+    const int cmp = std::memcmp(key, window_.resident(r) + kCityRecordKey, kCodedKeySize);
+    return (cmp > 0) - (cmp < 0);
+  };
+  return searchResident(window_, compare, record);
 }
 
 bool CityTableReader::FindZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
-  zips = zipRunOf(resident(record));
+  zips = zipRunOf(window_.resident(record));
   return true;
 }
 
@@ -55,14 +53,14 @@ bool CityTableReader::FindStateIndex(const std::uint8_t* key, RecordRun run,
                                      std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
-  stateIndex = resident(record)[kCityRecordStateIndex];
+  stateIndex = window_.resident(record)[kCityRecordStateIndex];
   return true;
 }
 
 const std::uint8_t* CityTableReader::RecordAt(std::uint32_t record) {
-  requireRecordInTable(record, recordCount(), kTableName);
-  ensure(record, 1);
-  return resident(record);
+  requireRecordInTable(record, window_.recordCount(), kTableName);
+  window_.ensure(record, 1);
+  return window_.resident(record);
 }
 
 RecordRun CityTableReader::ZipRangeAt(std::uint32_t record) { return zipRunOf(RecordAt(record)); }

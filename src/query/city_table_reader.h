@@ -1,8 +1,8 @@
 // CityTableReader: the CityTable, read through a window of 16 records.
 //
-// Records are 27 bytes (table_layout.h), ascending by their 22-byte coded
-// key compared as unsigned bytes. A find makes the directory's run resident
-// with one ensure and searches it in memory.
+// Records are 27 bytes (storage/table_layout.h), ascending by their 22-byte
+// coded key compared as unsigned bytes. A find makes the directory's run
+// resident with one ensure and searches it in memory.
 //
 // Pointers handed out point into the window and stay valid until the next
 // call on this reader.
@@ -11,18 +11,21 @@
 
 #include <cstdint>
 
-#include "query/search_window.h"
-#include "query/table_layout.h"
+#include "query/in_place_window.h"
+#include "query/lazy_image_stream.h"
+#include "query/record_run.h"
 #include "storage/stream.h"
 
 namespace qvx::internal {
 
-class CityTableReader final : public SearchWindow {
+class CityTableReader {
  public:
   // Points the window at count records at offset of stream; reads nothing.
   // Raises FormatError when count passes kMaxTableRecords or the table would
   // end beyond 32-bit positions.
   void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  // InPlaceWindow::readInPlaceFrom of the reader's window.
+  void ReadInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
 
   // The ZIPs-by-city run of the record whose key equals key (22 bytes),
   // searched among records run.first .. run.first + run.count - 1 (as a
@@ -44,17 +47,17 @@ class CityTableReader final : public SearchWindow {
   void EnsureRun(RecordRun run);
   // A record of the run that EnsureRun made resident.
   // REQUIRES: record is resident.
-  const std::uint8_t* ResidentRecord(std::uint32_t record) const { return resident(record); }
+  const std::uint8_t* ResidentRecord(std::uint32_t record) const {
+    return window_.resident(record);
+  }
 
-  // key: 22 bytes, borrowed until the next SetKey.
-  void SetKey(const std::uint8_t* key) { key_ = key; }
-
-  int Compare(std::uint32_t record) const override;
+  // What the window holds resident.
+  const InPlaceWindow& window() const { return window_; }
 
  private:
   bool find(const std::uint8_t* key, RecordRun run, std::uint32_t& record);
 
-  const std::uint8_t* key_ = nullptr;
+  InPlaceWindow window_;
 };
 
 }  // namespace qvx::internal

@@ -12,12 +12,11 @@ void ConverterTables::SetUp(Stream& stream, const IndexHeader& header,
   cityKeys.Attach(stream, header.cityKeyTableOffset, header.cityKeyTableCount);
   zipsByState.Attach(stream, header.zipsByStateOffset, header.zipsByStateCount);
   zipsByCity.Attach(stream, header.zipsByCityOffset, header.zipsByCityCount);
-  for (InPlaceWindow* window :
-       {static_cast<InPlaceWindow*>(&cityTable), static_cast<InPlaceWindow*>(&zipTable),
-        static_cast<InPlaceWindow*>(&cityKeys), static_cast<InPlaceWindow*>(&zipsByState),
-        static_cast<InPlaceWindow*>(&zipsByCity)}) {
-    window->readInPlaceFrom(inPlaceSource);
-  }
+  cityTable.ReadInPlaceFrom(inPlaceSource);
+  zipTable.ReadInPlaceFrom(inPlaceSource);
+  cityKeys.ReadInPlaceFrom(inPlaceSource);
+  zipsByState.ReadInPlaceFrom(inPlaceSource);
+  zipsByCity.ReadInPlaceFrom(inPlaceSource);
 }
 
 }  // namespace qvx::internal

@@ -14,10 +14,10 @@
 #include "query/prefix_directory.h"
 #include "query/range_reader.h"
 #include "query/state_table_reader.h"
-#include "query/table_layout.h"
 #include "query/zip_table_reader.h"
 #include "storage/index_header.h"
 #include "storage/stream.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 

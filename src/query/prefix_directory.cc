@@ -14,15 +14,18 @@ void PrefixDirectory::SetParameters(std::uint32_t entryCount, std::uint32_t keyB
 }
 
 void PrefixDirectory::Load(Stream& stream, std::uint32_t offset) {
-  attach(&stream, offset, entryCount_, kDirectoryEntrySize, entryCount_);
-  ensure(0, entryCount_);
+  entries_.attach(&stream, offset, entryCount_, kDirectoryEntrySize, entryCount_);
+  entries_.ensure(0, entryCount_);
 }
 
 RecordRun PrefixDirectory::EntryAt(std::uint32_t bucket) const {
   RecordRun run;
   // Loaded means every entry is resident, from entry 0 on.
-  if (bucket >= entryCount_ || firstCached() != 0 || cachedCount() < entryCount_) return run;
-  const std::uint8_t* entry = recordAt(bucket);
+  if (bucket >= entryCount_ || entries_.firstCached() != 0 ||
+      entries_.cachedCount() < entryCount_) {
+    return run;
+  }
+  const std::uint8_t* entry = entries_.recordAt(bucket);
   run.first = decodeFixed16(entry);
   run.count = decodeFixed16(entry + 2);
   return run;

@@ -14,17 +14,20 @@
 
 #include <cstdint>
 
-#include "query/table_layout.h"
+#include "query/record_run.h"
 #include "storage/record_window.h"
 #include "storage/stream.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
 // Number of leading key bits that select an entry: 2^kDirectoryBits entries.
 inline constexpr std::uint32_t kDirectoryBits = 8;
 
-class PrefixDirectory : public RecordWindow {
+class PrefixDirectory {
  public:
+  virtual ~PrefixDirectory() = default;
+
   // REQUIRES: entryCount <= 2^kDirectoryBits, keyByteCount 1 to 4.
   virtual void SetParameters(std::uint32_t entryCount, std::uint32_t keyByteCount);
   // The entry number of a key. REQUIRES: key holds keyByteCount() bytes.
@@ -45,6 +48,7 @@ class PrefixDirectory : public RecordWindow {
   std::uint32_t keyByteCount() const { return keyByteCount_; }
 
  private:
+  RecordWindow entries_;  // every entry resident once loaded
   std::uint32_t entryCount_ = 0;
   std::uint32_t keyByteCount_ = 0;
 };

@@ -1,24 +1,23 @@
 #include "query/range_reader.h"
 
 #include "query/table_bounds.h"
-#include "query/table_layout.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
 void RangeReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   view_.reset(nullptr, 0, recordSize_);
-  dropInPlaceRun();
   requireTableExtent(offset, count, recordSize_, kMaxTableRecords, "stored list");
-  attach(&stream, offset, count, recordSize_, kWindowRecords);
+  window_.attach(stream, offset, count, recordSize_, kWindowRecords);
 }
 
 const RangeView& RangeReader::Range(std::uint32_t first, std::uint32_t count) {
   // Empty first: whatever fails below leaves no view into a released buffer.
   view_.reset(nullptr, 0, recordSize_);
-  requireRunInTable(first, count, recordCount(), "stored list");
+  requireRunInTable(first, count, window_.recordCount(), "stored list");
   if (count == 0) return view_;
-  ensure(first, count);
-  view_.reset(resident(first), count, recordSize_);
+  window_.ensure(first, count);
+  view_.reset(window_.resident(first), count, recordSize_);
   return view_;
 }
 

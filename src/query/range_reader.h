@@ -9,13 +9,13 @@
 #include <cstdint>
 
 #include "query/in_place_window.h"
+#include "query/lazy_image_stream.h"
 #include "query/range_view.h"
 #include "storage/stream.h"
-#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
-class RangeReader final : public InPlaceWindow {
+class RangeReader {
  public:
   explicit RangeReader(std::uint32_t recordSize) : recordSize_(recordSize) {}
 
@@ -23,6 +23,8 @@ class RangeReader final : public InPlaceWindow {
   // The view becomes empty. Raises FormatError when count passes
   // kMaxTableRecords or the list would end beyond 32-bit positions.
   void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  // InPlaceWindow::readInPlaceFrom of the reader's window.
+  void ReadInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
 
   // Makes records first .. first + count - 1 resident and returns the view
   // of them. Raises FormatError when the run lies outside the list or the
@@ -32,8 +34,12 @@ class RangeReader final : public InPlaceWindow {
   // The view of the last Range (empty before the first and after a failure).
   const RangeView& view() const { return view_; }
 
+  // What the window holds resident.
+  const InPlaceWindow& window() const { return window_; }
+
  private:
   std::uint32_t recordSize_;
+  InPlaceWindow window_;
   RangeView view_;
 };
 

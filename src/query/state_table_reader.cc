@@ -2,8 +2,10 @@
 
 #include "common/failure.h"
 #include "common/stored_text.h"
+#include "query/search_window.h"
 #include "query/table_bounds.h"
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
@@ -21,15 +23,15 @@ RecordRun runAt(const std::uint8_t* record, std::uint32_t firstOffset, std::uint
 
 void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   requireTableExtent(offset, count, kStateRecordSize, kMaxStates, kTableName);
-  attach(&stream, offset, count, kStateRecordSize, kWindowRecords);
-  ensure(0, count);
+  window_.attach(stream, offset, count, kStateRecordSize, kWindowRecords);
+  window_.ensure(0, count);
   // Codes are two capital letters, each record's above the one before.
   for (std::uint32_t r = 0; r < count; ++r) {
-    const std::uint8_t* code = resident(r) + kStateRecordCode;
+    const std::uint8_t* code = window_.resident(r) + kStateRecordCode;
     if (!isStoredStateByte(code[0]) || !isStoredStateByte(code[1])) {
       throw FormatError("state code is not two capital letters", kTableName);
     }
-    const std::uint8_t* before = r > 0 ? resident(r - 1) + kStateRecordCode : nullptr;
+    const std::uint8_t* before = r > 0 ? window_.resident(r - 1) + kStateRecordCode : nullptr;
     if (before != nullptr &&
         (before[0] > code[0] || (before[0] == code[0] && before[1] >= code[1]))) {
       throw FormatError("state codes out of order", kTableName);
@@ -37,30 +39,29 @@ void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t 
   }
 }
 
-int StateTableReader::Compare(std::uint32_t record) const {
-  const std::uint8_t* code = resident(record) + kStateRecordCode;
-  for (int i = 0; i < 2; ++i) {
-    if (key_[i] != code[i]) return key_[i] < code[i] ? -1 : 1;
-  }
-  return 0;
+bool StateTableReader::find(const char* code, std::uint32_t& record) const {
+  const auto* key = reinterpret_cast<const std::uint8_t*>(code);
+  const auto compare = [this, key](std::uint32_t r) {
+    const std::uint8_t* stored = window_.resident(r) + kStateRecordCode;
+    for (int i = 0; i < 2; ++i) {
+      if (key[i] != stored[i]) return key[i] < stored[i] ? -1 : 1;
+    }
+    return 0;
+  };
+  return searchResident(window_, compare, record);
 }
 
-bool StateTableReader::find(const char* code, std::uint32_t& record) {
-  SetKey(reinterpret_cast<const std::uint8_t*>(code));
-  return BinarySearch(record);
-}
-
-bool StateTableReader::FindZipRange(const char* code, RecordRun& run) {
+bool StateTableReader::FindZipRange(const char* code, RecordRun& run) const {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
-  run = runAt(resident(record), kStateRecordZipFirst, kStateRecordZipCount);
+  run = runAt(window_.resident(record), kStateRecordZipFirst, kStateRecordZipCount);
   return true;
 }
 
-bool StateTableReader::FindKeyRange(const char* code, RecordRun& run) {
+bool StateTableReader::FindKeyRange(const char* code, RecordRun& run) const {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
-  run = runAt(resident(record), kStateRecordCityFirst, kStateRecordCityCount);
+  run = runAt(window_.resident(record), kStateRecordCityFirst, kStateRecordCityCount);
   return true;
 }
 
@@ -75,8 +76,8 @@ RecordRun StateTableReader::KeyRangeAt(std::uint32_t record) const {
 const std::uint8_t* StateTableReader::RecordAt(std::uint32_t record) const {
   // Load made records 0 .. RecordCount() - 1 resident; a failed Load leaves
   // nothing resident, and then no record exists for the reader.
-  requireRecordInTable(record, residentCount(), kTableName);
-  return resident(record);
+  requireRecordInTable(record, window_.residentCount(), kTableName);
+  return window_.resident(record);
 }
 
 }  // namespace qvx::internal

@@ -1,20 +1,20 @@
 // StateTableReader: the StateRecordTable, resident whole from Load on.
 //
-// Records are 10 bytes (table_layout.h), ascending by their two code bytes
-// compared as unsigned bytes. Finds search in memory and never read the
+// Records are 10 bytes (storage/table_layout.h), ascending by their two code
+// bytes compared as unsigned bytes. Finds search in memory and never read the
 // file. A table of 0 records is resident and empty: every find fails.
 #ifndef QVX_QUERY_STATE_TABLE_READER_H
 #define QVX_QUERY_STATE_TABLE_READER_H
 
 #include <cstdint>
 
-#include "query/search_window.h"
-#include "query/table_layout.h"
+#include "query/in_place_window.h"
+#include "query/record_run.h"
 #include "storage/stream.h"
 
 namespace qvx::internal {
 
-class StateTableReader final : public SearchWindow {
+class StateTableReader {
  public:
   // Makes the count records at offset of stream resident; stream must outlive
   // the reader's use. Raises FormatError when count passes kMaxStates,
@@ -25,9 +25,9 @@ class StateTableReader final : public SearchWindow {
   // The ZIPs-by-state run of the record whose code equals the two bytes at
   // code (compared as stored: callers upper-case first). Returns false and
   // leaves run alone when no record has that code. Never raises.
-  bool FindZipRange(const char* code, RecordRun& run);
+  bool FindZipRange(const char* code, RecordRun& run) const;
   // The city-key run of the record with that code, likewise.
-  bool FindKeyRange(const char* code, RecordRun& run);
+  bool FindKeyRange(const char* code, RecordRun& run) const;
 
   // Field access by record number; only the low 8 bits of record are used
   // (a state index is 8 bits). Raise FormatError for a record beyond the table.
@@ -37,16 +37,15 @@ class StateTableReader final : public SearchWindow {
   // Valid as long as the reader (the table stays resident).
   const std::uint8_t* RecordAt(std::uint32_t record) const;
 
-  // key: the two code bytes to search for; borrowed until the next SetKey.
-  void SetKey(const std::uint8_t* key) { key_ = key; }
-  std::uint32_t RecordCount() const { return recordCount(); }
+  std::uint32_t RecordCount() const { return window_.recordCount(); }
 
-  int Compare(std::uint32_t record) const override;
+  // What the window holds resident.
+  const InPlaceWindow& window() const { return window_; }
 
  private:
-  bool find(const char* code, std::uint32_t& record);
+  bool find(const char* code, std::uint32_t& record) const;
 
-  const std::uint8_t* key_ = nullptr;
+  InPlaceWindow window_;
 };
 
 }  // namespace qvx::internal

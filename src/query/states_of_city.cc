@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/ascii.h"
-#include "query/table_layout.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 

@@ -1,7 +1,9 @@
 #include "query/zip_table_reader.h"
 
+#include "query/search_window.h"
 #include "query/table_bounds.h"
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
@@ -12,14 +14,8 @@ constexpr std::uint32_t kLow16 = 0xFFFFu;
 }  // namespace
 
 void ZipTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
-  dropInPlaceRun();
   requireTableExtent(offset, count, kZipRecordSize, kMaxTableRecords, kTableName);
-  attach(&stream, offset, count, kZipRecordSize, kWindowRecords);
-}
-
-int ZipTableReader::Compare(std::uint32_t record) const {
-  const std::uint32_t zip = decodeFixed32(resident(record) + kZipRecordZip);
-  return (key_ > zip) - (key_ < zip);
+  window_.attach(stream, offset, count, kZipRecordSize, kWindowRecords);
 }
 
 bool ZipTableReader::find(std::uint32_t zip, RecordRun run, std::uint32_t& record) {
@@ -27,31 +23,34 @@ bool ZipTableReader::find(std::uint32_t zip, RecordRun run, std::uint32_t& recor
   run.count &= kLow16;
   // An empty bucket holds no number: nothing to read.
   if (run.count == 0) return false;
-  requireRunInTable(run.first, run.count, recordCount(), kTableName);
-  ensure(run.first, run.count);
-  SetKey(zip);
-  return BinarySearch(record);
+  requireRunInTable(run.first, run.count, window_.recordCount(), kTableName);
+  window_.ensure(run.first, run.count);
+  const auto compare = [this, zip](std::uint32_t r) {
+    const std::uint32_t stored = decodeFixed32(window_.resident(r) + kZipRecordZip);
+    return (zip > stored) - (zip < stored);
+  };
+  return searchResident(window_, compare, record);
 }
 
 bool ZipTableReader::FindStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
-  stateIndex = resident(record)[kZipRecordStateIndex];
+  stateIndex = window_.resident(record)[kZipRecordStateIndex];
   return true;
 }
 
 bool ZipTableReader::FindCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
-  cityIndex = decodeFixed16(resident(record) + kZipRecordCityIndex);
+  cityIndex = decodeFixed16(window_.resident(record) + kZipRecordCityIndex);
   return true;
 }
 
 const std::uint8_t* ZipTableReader::RecordAt(std::uint32_t record) {
   record &= kLow16;
-  requireRecordInTable(record, recordCount(), kTableName);
-  ensure(record, 1);
-  return resident(record);
+  requireRecordInTable(record, window_.recordCount(), kTableName);
+  window_.ensure(record, 1);
+  return window_.resident(record);
 }
 
 std::uint32_t ZipTableReader::StateIndexAt(std::uint32_t record) {

@@ -1,9 +1,9 @@
 // ZipTableReader: the ZipTable, read through a window of 16 records.
 //
-// Records are 7 bytes (table_layout.h), ascending by their ZIP number as an
-// unsigned 32-bit value. A find makes the directory's run resident with one
-// ensure and searches it in memory. Record numbers, firsts and counts are
-// 16-bit quantities: only their low 16 bits are used.
+// Records are 7 bytes (storage/table_layout.h), ascending by their ZIP number
+// as an unsigned 32-bit value. A find makes the directory's run resident with
+// one ensure and searches it in memory. Record numbers, firsts and counts
+// are 16-bit quantities: only their low 16 bits are used.
 //
 // Pointers handed out point into the window and stay valid until the next
 // call on this reader.
@@ -12,18 +12,21 @@
 
 #include <cstdint>
 
-#include "query/search_window.h"
-#include "query/table_layout.h"
+#include "query/in_place_window.h"
+#include "query/lazy_image_stream.h"
+#include "query/record_run.h"
 #include "storage/stream.h"
 
 namespace qvx::internal {
 
-class ZipTableReader final : public SearchWindow {
+class ZipTableReader {
  public:
   // Points the window at count records at offset of stream; reads nothing.
   // Raises FormatError when count passes kMaxTableRecords or the table would
   // end beyond 32-bit positions.
   void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  // InPlaceWindow::readInPlaceFrom of the reader's window.
+  void ReadInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
 
   // The state index (or city index) of the record whose ZIP number is zip,
   // searched among the records of run (as a directory entry gives them).
@@ -39,14 +42,13 @@ class ZipTableReader final : public SearchWindow {
   std::uint32_t CityIndexAt(std::uint32_t record);
   const std::uint8_t* RecordAt(std::uint32_t record);
 
-  void SetKey(std::uint32_t zip) { key_ = zip; }
-
-  int Compare(std::uint32_t record) const override;
+  // What the window holds resident.
+  const InPlaceWindow& window() const { return window_; }
 
  private:
   bool find(std::uint32_t zip, RecordRun run, std::uint32_t& record);
 
-  std::uint32_t key_ = 0;
+  InPlaceWindow window_;
 };
 
 }  // namespace qvx::internal

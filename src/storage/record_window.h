@@ -3,7 +3,8 @@
 //
 // Record i of the table lies at byte baseOffset + i * recordSize of the
 // stream. While cached it lies at (i - firstCached) * recordSize of buffer().
-// Table classes derive from it and add the record layout.
+// The table readers of query/ hold one (through InPlaceWindow) and add the
+// record layout and the checks of record numbers.
 #ifndef QVX_STORAGE_RECORD_WINDOW_H
 #define QVX_STORAGE_RECORD_WINDOW_H
 
@@ -19,14 +20,14 @@ class RecordWindow {
   RecordWindow() = default;
   RecordWindow(const RecordWindow&) = delete;
   RecordWindow& operator=(const RecordWindow&) = delete;
-  virtual ~RecordWindow();
+  ~RecordWindow();
 
   // Makes records first .. first + n - 1 resident. A miss loads at least
   // windowRecords records, moved back so as not to run past the table's end.
   // REQUIRES nothing of the caller: first + n beyond recordCount raises
   // FormatError (only a damaged file asks for it). A short read raises
   // FormatError; any failure leaves the window empty.
-  virtual void ensure(std::uint32_t first, std::uint32_t n);
+  void ensure(std::uint32_t first, std::uint32_t n);
 
   // Drops the cache and points the window at a table.
   void attach(Stream* stream, std::uint32_t baseOffset, std::uint32_t recordCount,

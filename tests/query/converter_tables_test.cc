@@ -61,11 +61,11 @@ TEST(ConverterTablesTest, SetUpReadsTheDirectoriesAndTheStateTableOnly) {
   tables.SetUp(stream, layout.header);
   EXPECT_EQ(stream.reads, 3u);
   EXPECT_EQ(stream.bytesRead, 1024u + 1024u + 30u);
-  EXPECT_EQ(tables.stateTable.cachedCount(), 3u);
-  EXPECT_EQ(tables.cityTable.recordCount(), 4u);
-  EXPECT_EQ(tables.cityTable.cachedCount(), 0u);
-  EXPECT_EQ(tables.zipTable.cachedCount(), 0u);
-  EXPECT_EQ(tables.zipsByCity.recordCount(), 5u);
+  EXPECT_EQ(tables.stateTable.window().cachedCount(), 3u);
+  EXPECT_EQ(tables.cityTable.window().recordCount(), 4u);
+  EXPECT_EQ(tables.cityTable.window().cachedCount(), 0u);
+  EXPECT_EQ(tables.zipTable.window().cachedCount(), 0u);
+  EXPECT_EQ(tables.zipsByCity.window().recordCount(), 5u);
 }
 
 TEST(ConverterTablesTest, DamagedHeadersAreFormatErrors) {

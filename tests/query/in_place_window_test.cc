@@ -58,30 +58,36 @@ class InPlaceWindowTest : public ::testing::Test {
 TEST_F(InPlaceWindowTest, FindsReadNothingOnceTheImageIsThere) {
   ZipTableReader zips;
   zips.Attach(*stream_, 0, 60);
-  zips.readInPlaceFrom(stream_.get());
+  zips.ReadInPlaceFrom(stream_.get());
   std::uint32_t city = 0;
   ASSERT_TRUE(zips.FindCityIndex(103, {0, 60}, city));  // copied: the image is not there yet
-  EXPECT_EQ(zips.cachedCount(), 60u);
+  EXPECT_EQ(zips.window().cachedCount(), 60u);
   loadImage();
   const std::uint32_t reads = file_->reads;
   for (std::uint32_t i = 0; i < 60; ++i) {
     ASSERT_TRUE(zips.FindCityIndex(100 + 3 * i, {i / 10 * 10, 10}, city)) << i;
     EXPECT_EQ(city, i);
-    EXPECT_EQ(zips.residentCount(), 10u);
+    EXPECT_EQ(zips.window().residentCount(), 10u);
   }
   EXPECT_FALSE(zips.FindCityIndex(101, {0, 10}, city));
   EXPECT_EQ(zips.StateIndexAt(59), 4u);
   EXPECT_EQ(file_->reads, reads);
-  EXPECT_EQ(zips.cachedCount(), 0u);  // the copies were let go
+  EXPECT_EQ(zips.window().cachedCount(), 0u);  // the copies were let go
   EXPECT_THROW(zips.FindCityIndex(100, {55, 6}, city), FormatError);
-  EXPECT_THROW(zips.ensure(55, 6), FormatError);  // the window's own refusal
-  EXPECT_EQ(zips.residentCount(), 0u);
+  // The window's own refusal, in place: nothing stays resident.
+  InPlaceWindow window;
+  window.attach(*stream_, 0, 60, 7, kWindowRecords);
+  window.readInPlaceFrom(stream_.get());
+  window.ensure(50, 5);
+  EXPECT_EQ(window.residentCount(), 5u);
+  EXPECT_THROW(window.ensure(55, 6), FormatError);
+  EXPECT_EQ(window.residentCount(), 0u);
 }
 
 TEST_F(InPlaceWindowTest, RangeViewsPointIntoTheImage) {
   RangeReader list(4);
   list.Attach(*stream_, kListOffset, 60);
-  list.readInPlaceFrom(stream_.get());
+  list.ReadInPlaceFrom(stream_.get());
   loadImage();
   const RangeView& view = list.Range(57, 3);
   ASSERT_EQ(view.Count(), 3u);
@@ -97,7 +103,7 @@ TEST_F(InPlaceWindowTest, TableCutShortFailsOnlyWhereItEnds) {
   makeStream(bytes);
   ZipTableReader zips;
   zips.Attach(*stream_, 0, 60);
-  zips.readInPlaceFrom(stream_.get());
+  zips.ReadInPlaceFrom(stream_.get());
   loadImage();
   std::uint32_t city = 0;
   EXPECT_TRUE(zips.FindCityIndex(100 + 3 * 29, {20, 10}, city));

@@ -66,8 +66,8 @@ TEST(CityTableReaderTest, WindowAtTheTablesEndEndsAtItsLastRecord) {
   reader.Attach(stream, 3, 40);
   RecordRun zips;
   ASSERT_TRUE(reader.FindZipRange(cityKey(39).data(), {38, 2}, zips));
-  EXPECT_EQ(reader.firstCached(), 24u);
-  EXPECT_EQ(reader.cachedCount(), 16u);
+  EXPECT_EQ(reader.window().firstCached(), 24u);
+  EXPECT_EQ(reader.window().cachedCount(), 16u);
   EXPECT_EQ(zips.first, 78u);
 }
 
@@ -77,8 +77,8 @@ TEST(CityTableReaderTest, SmallTableIsMadeResidentWhole) {
   reader.Attach(stream, 3, 5);
   RecordRun zips;
   ASSERT_TRUE(reader.FindZipRange(cityKey(1).data(), {1, 1}, zips));
-  EXPECT_EQ(reader.firstCached(), 0u);
-  EXPECT_EQ(reader.cachedCount(), 5u);
+  EXPECT_EQ(reader.window().firstCached(), 0u);
+  EXPECT_EQ(reader.window().cachedCount(), 5u);
   // Every record is now resident: no further read.
   ASSERT_TRUE(reader.FindZipRange(cityKey(4).data(), {4, 1}, zips));
   EXPECT_EQ(stream.reads, 1u);
@@ -91,7 +91,7 @@ TEST(CityTableReaderTest, OneResidentRecord) {
   RecordRun zips;
   EXPECT_TRUE(reader.FindZipRange(cityKey(0).data(), {0, 1}, zips));
   EXPECT_FALSE(reader.FindZipRange(cityKey(1).data(), {0, 1}, zips));
-  EXPECT_EQ(reader.cachedCount(), 1u);
+  EXPECT_EQ(reader.window().cachedCount(), 1u);
 }
 
 TEST(CityTableReaderTest, EmptyRunFindsNothingAndReadsNothing) {
@@ -128,7 +128,7 @@ TEST(CityTableReaderTest, TableCutShortIsFormatError) {
   RecordRun zips;
   EXPECT_TRUE(reader.FindZipRange(cityKey(2).data(), {0, 5}, zips));
   EXPECT_THROW(reader.FindZipRange(cityKey(35).data(), {35, 1}, zips), FormatError);
-  EXPECT_EQ(reader.cachedCount(), 0u);
+  EXPECT_EQ(reader.window().cachedCount(), 0u);
 }
 
 TEST(CityTableReaderTest, AttachRefusesCountsBeyondTheFormat) {
