@@ -7,7 +7,7 @@
 namespace qvx::internal {
 
 std::uint32_t CityListCursor::Fill(const RangeView& view, std::uint32_t first,
-                                   const StoredKeyExpander& keys, KeyTextCache& texts) {
+                                   StoredKeyExpander& keys, KeyTextCache& texts) {
   first_ = first;
   texts_ = &texts;
   source_ = &view;

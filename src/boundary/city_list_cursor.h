@@ -28,7 +28,7 @@ class CityListCursor final : public ResultCursor {
   // cursor whenever the view's reader changes it). Returns the count.
   // Raises FormatError when a key does not expand (the cursor is then left
   // for the caller to clear) and MemoryError when the cache cannot grow.
-  std::uint32_t Fill(const RangeView& view, std::uint32_t first, const StoredKeyExpander& keys,
+  std::uint32_t Fill(const RangeView& view, std::uint32_t first, StoredKeyExpander& keys,
                      KeyTextCache& texts);
   void Clear() override;
 
@@ -37,7 +37,7 @@ class CityListCursor final : public ResultCursor {
 
   const RangeView* source_ = nullptr;
   std::uint32_t first_ = 0;
-  const StoredKeyExpander* keys_ = nullptr;
+  StoredKeyExpander* keys_ = nullptr;
   KeyTextCache* texts_ = nullptr;
   char text_[kExpandedCitySize] = {};
 };

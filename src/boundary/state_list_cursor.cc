@@ -30,7 +30,7 @@ void StateListCursor::FillAllStates(const StateTableReader& reader,
 
 void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableReader& reader,
                                  const char* city, const CityPrefix& prefix,
-                                 const StoredKeyExpander& keys, KeyTextCache& texts) {
+                                 StoredKeyExpander& keys, KeyTextCache& texts) {
   Clear();
   search_.find(directory, reader, city, prefix, keys, texts, items_);
   reset(static_cast<std::uint32_t>(items_.size()));

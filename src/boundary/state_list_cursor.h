@@ -27,7 +27,7 @@ class StateListCursor final : public ResultCursor {
   // REQUIRES and raises as find does; after a failure the caller Clears the
   // list.
   void FillByCity(const CityKeyDirectory& directory, CityTableReader& reader, const char* city,
-                  const CityPrefix& prefix, const StoredKeyExpander& keys, KeyTextCache& texts);
+                  const CityPrefix& prefix, StoredKeyExpander& keys, KeyTextCache& texts);
 
   void Clear() override;
 

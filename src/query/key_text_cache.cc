@@ -28,7 +28,7 @@ void KeyTextCache::reset(std::uint32_t recordCount) {
   pool_.shrink_to_fit();
 }
 
-int KeyTextCache::Expand(const StoredKeyExpander& expander, std::uint32_t record,
+int KeyTextCache::Expand(StoredKeyExpander& expander, std::uint32_t record,
                          const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut) {
   if (record >= recordCount_) return expander.Expand(key, cityOut, stateOut);
   if (entries_.empty()) entries_.assign(recordCount_, kUnknown);

@@ -31,7 +31,7 @@ class KeyTextCache {
   // REQUIRES: the same record number always comes with the same key.
   // A record at or beyond the table's count is expanded without caching.
   // Raises MemoryError (std::bad_alloc) when the cache cannot grow.
-  int Expand(const StoredKeyExpander& expander, std::uint32_t record,
+  int Expand(StoredKeyExpander& expander, std::uint32_t record,
              const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut);
 
  private:

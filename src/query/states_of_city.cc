@@ -9,7 +9,7 @@
 namespace qvx::internal {
 
 void StatesOfCity::find(const CityKeyDirectory& directory, CityTableReader& reader,
-                        const char* city, const CityPrefix& prefix, const StoredKeyExpander& keys,
+                        const char* city, const CityPrefix& prefix, StoredKeyExpander& keys,
                         KeyTextCache& texts, std::vector<StateCodeText>& states) {
   // The first byte's low `known` bits are the prefix's; the others are free.
   // Buckets come in ascending order, so the states come in key order.

@@ -36,7 +36,7 @@ class StatesOfCity {
   // FormatError when a bucket's run lies outside the city table or is cut
   // short, MemoryError; states then holds part of the answer.
   void find(const CityKeyDirectory& directory, CityTableReader& reader, const char* city,
-            const CityPrefix& prefix, const StoredKeyExpander& keys, KeyTextCache& texts,
+            const CityPrefix& prefix, StoredKeyExpander& keys, KeyTextCache& texts,
             std::vector<StateCodeText>& states);
 
  private:

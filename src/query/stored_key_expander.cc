@@ -7,7 +7,7 @@
 namespace qvx::internal {
 
 int StoredKeyExpander::Expand(const std::uint8_t key[kCodedKeySize], char* cityOut,
-                              char* stateOut) const {
+                              char* stateOut) {
   if (codec_ == nullptr || (repeatMode_ && (key[0] & 1u) != 0)) return 0;
   char city[kExpandedCitySize];
   char state[3];
