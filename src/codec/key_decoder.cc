@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 namespace qvx::internal {
 
 void KeyDecoder::prepare(const CodecSettings& settings, SymbolDecoder& symbols) {
   settings_ = settings;
   symbols_ = &symbols;
-  previous_.clear();
-  if (settings_.repeatMode != 0) {
-    previous_.assign(static_cast<std::size_t>(settings_.maxKeyLength) + 1, 0);
-  }
-  startStream();
+  previous_.prepare(settings_.repeatMode != 0, settings_.maxKeyLength);
 }
 
 namespace {
@@ -57,12 +52,7 @@ bool KeyDecoder::decodeFrom(Source& source, std::uint8_t* text, std::uint32_t ca
   if (repeat) {
     const int bit = source.readBit();
     if (bit < 0) return false;
-    if (bit != 0) {
-      if (previousLength_ > capacity) return false;
-      if (previousLength_ > 0) std::memcpy(text, previous_.data(), previousLength_);
-      length = previousLength_;
-      return true;
-    }
+    if (bit != 0) return previous_.copyTo(text, capacity, length);
   }
   // The previous-text buffer holds maxKeyLength bytes: a longer text could not
   // be repeated, and no encoder ever writes one.
@@ -75,11 +65,7 @@ bool KeyDecoder::decodeFrom(Source& source, std::uint8_t* text, std::uint32_t ca
     if (count == limit) return false;
     text[count++] = static_cast<std::uint8_t>(byte);
   }
-  if (repeat) {
-    if (count > 0) std::memcpy(previous_.data(), text, count);
-    previous_[count] = 0;
-    previousLength_ = count;
-  }
+  if (repeat) previous_.remember(text, count);
   length = count;
   return true;
 }

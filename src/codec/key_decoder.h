@@ -5,18 +5,17 @@
 // the next text) stay unread and data cut short ends the text as a failure
 // instead of a read past the coded bytes.
 //
-// The previous text is the last text decoded in full since startStream; a
-// coded text whose repeat bit is 1 decodes to it and leaves it as it is. It
-// lives in a buffer of maxKeyLength + 1 bytes allocated by prepare, so
-// decoding allocates nothing. One user at a time.
+// The previous text (previous_text.h) is the last text decoded in full since
+// startStream; a coded text whose repeat bit is 1 decodes to it and leaves it
+// as it is. Decoding allocates nothing. One user at a time.
 #ifndef QVX_CODEC_KEY_DECODER_H
 #define QVX_CODEC_KEY_DECODER_H
 
 #include <cstdint>
-#include <vector>
 
 #include "codec/codec_settings.h"
 #include "codec/coded_bits.h"
+#include "codec/previous_text.h"
 #include "codec/symbol_decoder.h"
 #include "storage/bit_stream.h"
 
@@ -30,10 +29,10 @@ class KeyDecoder {
 
   // Takes the settings and the symbol decoder (which must outlive this
   // decoder's use of it); in repeatMode allocates the previous text. Starts a
-  // stream. Raises MemoryError.
+  // stream. Raises std::bad_alloc.
   void prepare(const CodecSettings& settings, SymbolDecoder& symbols);
   // The previous text becomes empty.
-  void startStream() { previousLength_ = 0; }
+  void startStream() { previous_.clear(); }
 
   // Decodes one text into text (capacity bytes; no zero byte is added).
   // Returns true with length (bytes) set, or false when the bits run out
@@ -49,7 +48,7 @@ class KeyDecoder {
   bool decode(std::uint8_t* text, std::uint32_t capacity, CodedBits& in, std::uint32_t& length);
 
   const std::uint8_t* previousText() const { return previous_.data(); }
-  std::uint32_t previousLength() const { return previousLength_; }
+  std::uint32_t previousLength() const { return previous_.length(); }
 
  private:
   // The decoding steps shared by both forms of decode; Source yields bits
@@ -58,8 +57,7 @@ class KeyDecoder {
   bool decodeFrom(Source& source, std::uint8_t* text, std::uint32_t capacity,
                   std::uint32_t& length);
 
-  std::vector<std::uint8_t> previous_;  // maxKeyLength + 1 bytes in repeatMode
-  std::uint32_t previousLength_ = 0;    // bytes, <= maxKeyLength
+  PreviousText previous_;
   CodecSettings settings_;
   SymbolDecoder* symbols_ = nullptr;  // not owned
 };

@@ -1,7 +1,6 @@
 #include "codec/key_encoder.h"
 
 #include <cassert>
-#include <cstring>
 
 #include "storage/coding.h"
 
@@ -10,11 +9,7 @@ namespace qvx::internal {
 void KeyEncoder::prepare(const CodecSettings& settings, const SymbolEncoder& symbols) {
   settings_ = settings;
   symbols_ = &symbols;
-  previous_.clear();
-  if (settings_.repeatMode != 0) {
-    previous_.assign(static_cast<std::size_t>(settings_.maxKeyLength) + 1, 0);
-  }
-  startStream();
+  previous_.prepare(settings_.repeatMode != 0, settings_.maxKeyLength);
 }
 
 namespace {
@@ -140,13 +135,9 @@ KeyEncoder::RepeatBit KeyEncoder::repeatBitOf(const std::uint8_t* text, std::uin
   if (settings_.repeatMode == 0) return RepeatBit::kNone;
   if (bitLimit == 0) return RepeatBit::kRefused;
   // Whole-byte strings compare equal exactly when their lengths and bytes do.
-  if (length == previousLength_ && std::memcmp(previous_.data(), text, length) == 0) {
-    return RepeatBit::kOne;
-  }
-  if (length > settings_.maxKeyLength) return RepeatBit::kRefused;
-  if (length > 0) std::memcpy(previous_.data(), text, length);
-  previous_[length] = 0;
-  previousLength_ = length;
+  if (previous_.equals(text, length)) return RepeatBit::kOne;
+  if (!previous_.fits(length)) return RepeatBit::kRefused;
+  previous_.remember(text, length);
   return RepeatBit::kZero;
 }
 

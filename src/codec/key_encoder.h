@@ -8,17 +8,16 @@
 //   3. the code of the end symbol, byte 0.
 // Each code goes in with its first step from the root first.
 //
-// The previous text is the last text encoded in full since startStream; a
-// text sent as the repeat bit alone leaves it as it is. It lives in a buffer
-// of maxKeyLength + 1 bytes allocated by prepare, so encoding allocates
-// nothing. One user at a time.
+// The previous text (previous_text.h) is the last text encoded in full since
+// startStream; a text sent as the repeat bit alone leaves it as it is.
+// Encoding allocates nothing. One user at a time.
 #ifndef QVX_CODEC_KEY_ENCODER_H
 #define QVX_CODEC_KEY_ENCODER_H
 
 #include <cstdint>
-#include <vector>
 
 #include "codec/codec_settings.h"
+#include "codec/previous_text.h"
 #include "codec/symbol_encoder.h"
 #include "storage/bit_stream.h"
 
@@ -32,10 +31,10 @@ class KeyEncoder {
 
   // Takes the settings and the symbol encoder (which must outlive this
   // encoder's use of it); in repeatMode allocates the previous text. Starts a
-  // stream. Raises MemoryError.
+  // stream. Raises std::bad_alloc.
   void prepare(const CodecSettings& settings, const SymbolEncoder& symbols);
   // The previous text becomes empty: the next text is the first of a stream.
-  void startStream() { previousLength_ = 0; }
+  void startStream() { previous_.clear(); }
 
   // Writes text (length bytes) to out as one coded text. Stops and returns
   // false as soon as the coded text would pass bitLimit bits, or (in
@@ -62,7 +61,7 @@ class KeyEncoder {
 
   // The previous text and its length in bytes.
   const std::uint8_t* previousText() const { return previous_.data(); }
-  std::uint32_t previousLength() const { return previousLength_; }
+  std::uint32_t previousLength() const { return previous_.length(); }
 
  private:
   // The repeat bit of text, decided as encode does (and the previous text
@@ -83,8 +82,7 @@ class KeyEncoder {
 
   CodecSettings settings_;
   const SymbolEncoder* symbols_ = nullptr;  // not owned
-  std::vector<std::uint8_t> previous_;      // maxKeyLength + 1 bytes in repeatMode
-  std::uint32_t previousLength_ = 0;        // bytes, <= maxKeyLength
+  PreviousText previous_;
 };
 
 }  // namespace qvx::internal
