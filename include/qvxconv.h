@@ -242,6 +242,10 @@ class Converter {
 //   letters a to z only. The city and its state must fit a coded key of 22
 //   bytes, a limit that depends on the code lengths the data gives;
 // - the DataDate: a real calendar day of the years 1 to 9999.
+// An index holds at most kMaxIndexRecords records (its tables link records
+// by 16-bit numbers); a source that counts more fails the build.
+inline constexpr std::uint32_t kMaxIndexRecords = 65535;
+
 class DataSource {
  public:
   virtual ~DataSource() = default;

@@ -94,10 +94,10 @@ int readInputs(const std::vector<std::unique_ptr<TableReader>>& readers,
         report.add(name, at.line, faults, rowAsRead(row.fields(), reader.delimiter()));
       if (checker.full()) {
         std::fprintf(stderr,
-                     "%s:%" PRIu64
-                     ": reading stopped here: an index holds at most %zu ZIP "
+                     "%s:%" PRIu64 ": reading stopped here: an index holds at most %" PRIu32
+                     " ZIP "
                      "codes, and the input has more\n",
-                     name.c_str(), at.line, kMaxRecords);
+                     name.c_str(), at.line, qvx::kMaxIndexRecords);
         return kExitRejected;
       }
       if ((checker.rowsRead() % kRowsPerInterruptCheck) == 0 && interrupt.IsCancelled())

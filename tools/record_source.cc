@@ -5,7 +5,7 @@
 namespace qvxtool {
 
 RecordSource::RecordSource(const InputRecords& records) : records_(records) {
-  assert(records.rows.size() <= kMaxRecords);
+  assert(records.rows.size() <= qvx::kMaxIndexRecords);
 }
 
 std::uint32_t RecordSource::RecordCount() {

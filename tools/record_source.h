@@ -14,7 +14,7 @@ namespace qvxtool {
 // Delivers the records once to ScanNext and once to LoadNext, in the same
 // order. The texts handed out point into the records, which must outlive the
 // source and stay unchanged while a build runs.
-// REQUIRES: records.rows.size() <= kMaxRecords.
+// REQUIRES: records.rows.size() <= qvx::kMaxIndexRecords.
 class RecordSource final : public qvx::DataSource {
  public:
   explicit RecordSource(const InputRecords& records);

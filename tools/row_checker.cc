@@ -65,7 +65,7 @@ RowChecker::RowChecker(FaultLog& log, DuplicatePolicy policy)
     : log_(log), policy_(policy), seen_(kZipNumbers) {
   // Room for every record an index holds, so that the records never move;
   // the pages are touched only as records arrive.
-  records_.rows.reserve(kMaxRecords + 1);
+  records_.rows.reserve(qvx::kMaxIndexRecords + 1);
 }
 
 bool RowChecker::check(const qvxinput::MappedRow& row, Location at,

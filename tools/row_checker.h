@@ -19,14 +19,12 @@
 
 #include "column_mapping.h"
 #include "fault_log.h"
+#include "qvxconv.h"
 
 namespace qvxtool {
 
 // What to do with a ZIP code that occurs on more than one good row.
 enum class DuplicatePolicy { kError, kFirst, kLast };
-
-// The most records an index holds.
-inline constexpr std::size_t kMaxRecords = 65535;
 
 // One good row, compact: an index holds up to 65,535 of them, and the whole
 // build of a large table should fit in the processor's caches.
@@ -70,7 +68,7 @@ class RowChecker {
 
   // True once the records hold more ZIP codes than an index can: reading
   // more cannot make the input fit.
-  bool full() const { return records_.rows.size() > kMaxRecords; }
+  bool full() const { return records_.rows.size() > qvx::kMaxIndexRecords; }
 
   // After the last row: drops the records whose ZIP state is no city's state,
   // logs them, and returns them for the report.

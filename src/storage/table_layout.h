@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "qvxconv.h"
 #include "storage/coding.h"
 
 namespace qvx::internal {
@@ -60,8 +61,9 @@ inline constexpr std::uint32_t kStateRecordCityCount = 8;
 inline constexpr std::uint16_t kNoCityIndex = 0xFFFF;
 
 // Format limits: link fields are 16 bits, state indexes 8 bits, ZIP numbers
-// five decimal digits (the ZIP directory needs them below 2^17).
-inline constexpr std::uint32_t kMaxTableRecords = 65535;
+// five decimal digits (the ZIP directory needs them below 2^17). The record
+// limit is part of the public contract of a build, so it lives in qvxconv.h.
+inline constexpr std::uint32_t kMaxTableRecords = qvx::kMaxIndexRecords;
 inline constexpr std::uint32_t kMaxStates = 256;
 inline constexpr std::uint32_t kMaxZip = 99999;
 
