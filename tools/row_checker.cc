@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/ascii.h"
+
 namespace qvxtool {
 namespace {
 
@@ -37,12 +39,10 @@ int zipNumber(std::string_view text) {
   return value;
 }
 
-char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A two-letter code in capitals, NUL-terminated.
 void copyCode(std::string_view code, char (&to)[3]) {
-  to[0] = upperCase(code[0]);
-  to[1] = upperCase(code[1]);
+  to[0] = qvx::internal::upperAscii(code[0]);
+  to[1] = qvx::internal::upperAscii(code[1]);
   to[2] = '\0';
 }
 

@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/ascii.h"
+
 namespace qvxcheck {
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using qvx::internal::isSpace;
+using qvx::internal::upperAscii;
 
 bool isWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -43,7 +42,7 @@ void normalizeName(std::string_view text, std::string& out) {
     }
     if (pendingSpace) out.push_back(' ');
     pendingSpace = false;
-    out.push_back(upper(c));
+    out.push_back(upperAscii(c));
   }
 }
 
@@ -66,10 +65,10 @@ void matchKey(std::string_view text, std::string& out) {
     while (end < text.size() && isWordCharacter(text[end])) ++end;
     const std::size_t length = end - i;
     if (length <= 3) {
-      for (std::size_t k = 0; k < length; ++k) word[k] = upper(text[i + k]);
+      for (std::size_t k = 0; k < length; ++k) word[k] = upperAscii(text[i + k]);
       out.append(expandWord(std::string_view(word, length)));
     } else {
-      for (std::size_t k = i; k < end; ++k) out.push_back(upper(text[k]));
+      for (std::size_t k = i; k < end; ++k) out.push_back(upperAscii(text[k]));
     }
     i = end;
   }
