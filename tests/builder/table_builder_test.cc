@@ -17,7 +17,7 @@
 #include "host_doubles.h"
 #include "record_fixture.h"
 #include "stored_index.h"
-#include "vector_stream.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
@@ -39,7 +39,7 @@ struct Built {
   VectorStream stream;
   IndexHeader header;
   std::uint32_t n = 0, c = 0, s = 0, k = 0;
-  StoredIndex tables() const { return testing::decodeStoredIndex(stream.bytes, header); }
+  StoredIndex tables() const { return testing::decodeStoredIndex(stream.bytes(), header); }
 };
 
 void build(const std::vector<Record>& records, Built& out, CancelFlag* cancel = nullptr,
@@ -78,7 +78,7 @@ TEST(TableBuilder, OneRecord) {
   EXPECT_EQ(h.zipsByCityOffset, kStart + 2048 + 7 + 27 + 10);
   EXPECT_EQ(h.zipsByStateOffset, kStart + 2048 + 7 + 27 + 10 + 4);
   EXPECT_EQ(h.cityKeyTableOffset, kStart + 2048 + 7 + 27 + 10 + 8);
-  EXPECT_EQ(built.stream.bytes.size(), kStart + 2048 + 7 + 27 + 10 + 8 + 22);
+  EXPECT_EQ(built.stream.bytes().size(), kStart + 2048 + 7 + 27 + 10 + 8 + 22);
   EXPECT_EQ(h.zipTableCount, 1u);
   EXPECT_EQ(h.cityTableCount, 1u);
   EXPECT_EQ(h.stateTableCount, 1u);
@@ -381,7 +381,7 @@ TEST(TableBuilder, EveryPollStopsTheBuild) {
     EXPECT_EQ(built.result, 0) << at;
     EXPECT_EQ(cancel.calls, at) << "the build went on polling after a yes";
     // Nothing is written once the flag is seen: at most the regions before it.
-    EXPECT_LE(built.stream.bytes.size(), reference.stream.bytes.size());
+    EXPECT_LE(built.stream.bytes().size(), reference.stream.bytes().size());
   }
 }
 
@@ -393,7 +393,7 @@ TEST(TableBuilder, WithoutSinkOrFlagTheBuildMatches) {
   CancelAt never;
   build(records, loud, &never, &sink);
   ASSERT_EQ(quiet.result, 1);
-  EXPECT_EQ(quiet.stream.bytes, loud.stream.bytes);
+  EXPECT_EQ(quiet.stream.bytes(), loud.stream.bytes());
 }
 
 TEST(TableBuilder, RefusesSourcesBeyondTheFormat) {

@@ -1,5 +1,4 @@
-// Shared helpers of the codec tests: an in-memory stream that can be written
-// and read back, and models trained and stored the way the index creator
+// Shared helpers of the codec tests: models trained and stored the way the index creator
 // does it (after a 100-byte header).
 #ifndef QVX_TESTS_CODEC_CODEC_TEST_SUPPORT_H
 #define QVX_TESTS_CODEC_CODEC_TEST_SUPPORT_H
@@ -20,6 +19,7 @@
 #include "storage/index_header.h"
 #include "storage/stream.h"
 #include "storage/word_buffer.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal::testing {
 
@@ -36,51 +36,6 @@ struct BitsOverWords {
 
   PassiveWordBuffer words;
   BitStream bits;
-};
-
-// A read-write stream over a growable byte vector, positioned like a file:
-// seeks past the end are allowed, reads stop at the end, writes extend.
-class VectorStream : public Stream {
- public:
-  VectorStream() = default;
-  explicit VectorStream(Bytes bytes) : bytes_(std::move(bytes)) {}
-
-  void flush() override {}
-  void close() override {}
-  void abort() noexcept override {}
-  std::uint32_t seekRelative(std::int32_t distance) override {
-    const std::int64_t target = static_cast<std::int64_t>(position_) + distance;
-    if (target < 0) throw FileError();
-    position_ = static_cast<std::uint32_t>(target);
-    return position_;
-  }
-  void write(const void* data, std::uint32_t count) override {
-    if (bytes_.size() < position_ + static_cast<std::size_t>(count)) {
-      bytes_.resize(position_ + static_cast<std::size_t>(count));
-    }
-    if (count > 0) std::memcpy(bytes_.data() + position_, data, count);
-    position_ += count;
-  }
-  std::uint32_t read(void* buffer, std::uint32_t count) override {
-    if (position_ >= bytes_.size()) return 0;
-    const std::uint32_t n =
-        static_cast<std::uint32_t>(std::min<std::size_t>(count, bytes_.size() - position_));
-    std::memcpy(buffer, bytes_.data() + position_, n);
-    position_ += n;
-    return n;
-  }
-  std::uint32_t seekAbsolute(std::uint32_t position) override {
-    position_ = position;
-    return position_;
-  }
-  std::uint32_t tell() override { return position_; }
-
-  const Bytes& bytes() const { return bytes_; }
-  Bytes& bytes() { return bytes_; }
-
- private:
-  Bytes bytes_;
-  std::uint32_t position_ = 0;
 };
 
 // An index file image holding only a model: 100 header bytes of zeros, then

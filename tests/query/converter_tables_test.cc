@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-#include "query/table_image.h"
+#include "support/table_image.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::CountingStream;
 using testing::TableImage;
+using testing::VectorStream;
 
 struct Layout {
   std::vector<std::uint8_t> bytes;
@@ -56,10 +57,10 @@ Layout smallLayout() {
 
 TEST(ConverterTablesTest, SetUpReadsTheDirectoriesAndTheStateTableOnly) {
   Layout layout = smallLayout();
-  CountingStream stream(layout.bytes);
+  VectorStream stream(layout.bytes);
   ConverterTables tables;
   tables.SetUp(stream, layout.header);
-  EXPECT_EQ(stream.reads, 3u);
+  EXPECT_EQ(stream.reads, 3);
   EXPECT_EQ(stream.bytesRead, 1024u + 1024u + 30u);
   EXPECT_EQ(tables.stateTable.window().cachedCount(), 3u);
   EXPECT_EQ(tables.cityTable.window().recordCount(), 4u);
@@ -92,7 +93,7 @@ TEST(ConverterTablesTest, DamagedHeadersAreFormatErrors) {
   for (const auto& c : cases) {
     Layout layout = smallLayout();
     c.damage(layout.header, static_cast<std::uint32_t>(layout.bytes.size()));
-    CountingStream stream(layout.bytes);
+    VectorStream stream(layout.bytes);
     ConverterTables tables;
     EXPECT_THROW(tables.SetUp(stream, layout.header), FormatError) << c.what;
   }

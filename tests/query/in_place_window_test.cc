@@ -10,14 +10,15 @@
 #include "common/failure.h"
 #include "query/city_table_reader.h"
 #include "query/range_reader.h"
-#include "query/table_image.h"
 #include "query/zip_table_reader.h"
+#include "support/table_image.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::CountingStream;
 using testing::TableImage;
+using testing::VectorStream;
 
 // ZIP records 100 + 3i (stateIndex i % 5, cityIndex i) for i < 60, then the
 // same 60 numbers as a 4-byte list.
@@ -37,7 +38,7 @@ class InPlaceWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { makeStream(image()); }
   void makeStream(std::vector<std::uint8_t> bytes) {
-    file_ = new CountingStream(std::move(bytes));
+    file_ = new VectorStream(std::move(bytes));
     stream_ = std::make_unique<LazyImageStream>(std::unique_ptr<Stream>(file_));
   }
   // Makes the stream load its image.
@@ -51,7 +52,7 @@ class InPlaceWindowTest : public ::testing::Test {
     ASSERT_TRUE(stream_->holdsImage());
   }
 
-  CountingStream* file_ = nullptr;  // owned by stream_
+  VectorStream* file_ = nullptr;  // owned by stream_
   std::unique_ptr<LazyImageStream> stream_;
 };
 
@@ -63,7 +64,7 @@ TEST_F(InPlaceWindowTest, FindsReadNothingOnceTheImageIsThere) {
   ASSERT_TRUE(zips.FindCityIndex(103, {0, 60}, city));  // copied: the image is not there yet
   EXPECT_EQ(zips.window().cachedCount(), 60u);
   loadImage();
-  const std::uint32_t reads = file_->reads;
+  const int reads = file_->reads;
   for (std::uint32_t i = 0; i < 60; ++i) {
     ASSERT_TRUE(zips.FindCityIndex(100 + 3 * i, {i / 10 * 10, 10}, city)) << i;
     EXPECT_EQ(city, i);

@@ -10,12 +10,13 @@
 
 #include "common/failure.h"
 #include "query/index_image.h"
-#include "query/table_image.h"
+#include "support/table_image.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::CountingStream;
+using testing::VectorStream;
 
 std::vector<std::uint8_t> numbered(std::size_t n) {
   std::vector<std::uint8_t> bytes(n);
@@ -24,10 +25,10 @@ std::vector<std::uint8_t> numbered(std::size_t n) {
 }
 
 struct Fixture {
-  explicit Fixture(std::vector<std::uint8_t> bytes) : file(new CountingStream(std::move(bytes))) {
+  explicit Fixture(std::vector<std::uint8_t> bytes) : file(new VectorStream(std::move(bytes))) {
     stream = std::make_unique<LazyImageStream>(std::unique_ptr<Stream>(file));
   }
-  CountingStream* file;  // owned by stream
+  VectorStream* file;  // owned by stream
   std::unique_ptr<LazyImageStream> stream;
 };
 
@@ -49,11 +50,11 @@ TEST(LazyImageStreamTest, SwitchesToTheImageAfterEnoughArmedReads) {
   f.stream->arm();
   for (std::uint32_t i = 0; i < kReadsBeforeImage; ++i) expectFiveAt(*f.stream, 1000 + i);
   EXPECT_FALSE(f.stream->holdsImage());
-  const std::uint32_t readsBefore = f.file->reads;
+  const int readsBefore = f.file->reads;
   expectFiveAt(*f.stream, 299990);
   EXPECT_TRUE(f.stream->holdsImage());
   EXPECT_EQ(f.stream->imageSize(), 300000u);
-  const std::uint32_t readsAfterLoad = f.file->reads;
+  const int readsAfterLoad = f.file->reads;
   EXPECT_GT(readsAfterLoad, readsBefore);
   for (std::uint32_t p : {0u, 77u, 123456u, 299995u}) expectFiveAt(*f.stream, p);
   EXPECT_EQ(f.file->reads, readsAfterLoad);

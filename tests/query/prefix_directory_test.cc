@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-#include "query/table_image.h"
+#include "support/table_image.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::CountingStream;
 using testing::TableImage;
+using testing::VectorStream;
 
 TEST(ZipDirectoryTest, BucketIsBitsNineToSixteen) {
   const struct {
@@ -54,10 +55,10 @@ std::vector<std::uint8_t> directoryImage() {
 }
 
 TEST(PrefixDirectoryTest, LoadReadsAllEntriesOnceAndLookupReadsNothing) {
-  CountingStream stream(directoryImage());
+  VectorStream stream(directoryImage());
   CityKeyDirectory directory;
   directory.Load(stream, 8);
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
   EXPECT_EQ(stream.bytesRead, 1024u);
   for (std::uint32_t b : {0u, 1u, 77u, 255u}) {
     const std::uint8_t key[22] = {static_cast<std::uint8_t>(b)};
@@ -65,14 +66,14 @@ TEST(PrefixDirectoryTest, LoadReadsAllEntriesOnceAndLookupReadsNothing) {
     EXPECT_EQ(run.first, 3 * b);
     EXPECT_EQ(run.count, b % 5);
   }
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
   EXPECT_EQ(directory.EntryAt(256).count, 0u);
 }
 
 TEST(PrefixDirectoryTest, ShortDirectoryIsFormatErrorAndLeavesNoEntries) {
   std::vector<std::uint8_t> bytes = directoryImage();
   bytes.resize(8 + 1023);
-  CountingStream stream(bytes);
+  VectorStream stream(bytes);
   ZipDirectory directory;
   EXPECT_THROW(directory.Load(stream, 8), FormatError);
   const RecordRun run = directory.LookupZip(512 * 7);

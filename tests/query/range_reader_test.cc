@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
-#include "query/table_image.h"
+#include "support/table_image.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::CountingStream;
 using testing::TableImage;
+using testing::VectorStream;
 
 // 100 ZIP numbers 10i after a 5-byte lead-in.
 std::vector<std::uint8_t> listImage() {
@@ -21,7 +22,7 @@ std::vector<std::uint8_t> listImage() {
 }
 
 TEST(RangeReaderTest, ViewShowsTheRun) {
-  CountingStream stream(listImage());
+  VectorStream stream(listImage());
   RangeReader reader(4);
   reader.Attach(stream, 5, 100);
   EXPECT_EQ(reader.view().Count(), 0u);
@@ -38,17 +39,17 @@ TEST(RangeReaderTest, ViewShowsTheRun) {
 }
 
 TEST(RangeReaderTest, RunInsideTheWindowReadsNothing) {
-  CountingStream stream(listImage());
+  VectorStream stream(listImage());
   RangeReader reader(4);
   reader.Attach(stream, 5, 100);
   reader.Range(20, 3);
   reader.Range(30, 5);  // inside the 16 records from 20
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
   EXPECT_EQ(decodeFixed32(reader.view().At(0)), 300u);
 }
 
 TEST(RangeReaderTest, DamagedRunsAreFormatErrorsAndEmptyTheView) {
-  CountingStream stream(listImage());
+  VectorStream stream(listImage());
   RangeReader reader(4);
   reader.Attach(stream, 5, 100);
   const struct {
@@ -65,7 +66,7 @@ TEST(RangeReaderTest, DamagedRunsAreFormatErrorsAndEmptyTheView) {
 TEST(RangeReaderTest, ListCutShortIsFormatError) {
   std::vector<std::uint8_t> bytes = listImage();
   bytes.resize(5 + 4 * 50 + 2);
-  CountingStream stream(bytes);
+  VectorStream stream(bytes);
   RangeReader reader(4);
   reader.Attach(stream, 5, 100);
   EXPECT_EQ(reader.Range(0, 10).Count(), 10u);
@@ -76,7 +77,7 @@ TEST(RangeReaderTest, ListCutShortIsFormatError) {
 TEST(RangeReaderTest, KeysOf22Bytes) {
   TableImage image;
   for (std::uint8_t i = 0; i < 20; ++i) image.fill(22, i);
-  CountingStream stream(image.bytes());
+  VectorStream stream(image.bytes());
   RangeReader reader(22);
   reader.Attach(stream, 0, 20);
   const RangeView& view = reader.Range(17, 3);
@@ -85,7 +86,7 @@ TEST(RangeReaderTest, KeysOf22Bytes) {
 }
 
 TEST(RangeReaderTest, AttachRefusesCountsBeyondTheFormat) {
-  CountingStream stream(listImage());
+  VectorStream stream(listImage());
   RangeReader reader(4);
   EXPECT_THROW(reader.Attach(stream, 5, 65536), FormatError);
 }

@@ -7,15 +7,16 @@
 #include "common/failure.h"
 #include "query/city_table_reader.h"
 #include "query/state_table_reader.h"
-#include "query/table_image.h"
 #include "query/zip_table_reader.h"
+#include "support/table_image.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::CountingStream;
 using testing::key22;
 using testing::TableImage;
+using testing::VectorStream;
 
 // Key of city record i: ascending in i.
 std::vector<std::uint8_t> cityKey(std::uint32_t i) {
@@ -37,10 +38,10 @@ std::vector<std::uint8_t> cityImage(std::uint32_t n) {
 }
 
 TEST(CityTableReaderTest, FindsEveryKeyOfItsRun) {
-  CountingStream stream(cityImage(40));
+  VectorStream stream(cityImage(40));
   CityTableReader reader;
   reader.Attach(stream, 3, 40);
-  EXPECT_EQ(stream.reads, 0u);
+  EXPECT_EQ(stream.reads, 0);
   for (std::uint32_t i = 0; i < 40; ++i) {
     RecordRun zips;
     ASSERT_TRUE(reader.FindZipRange(cityKey(i).data(), {0, 40}, zips)) << i;
@@ -51,7 +52,7 @@ TEST(CityTableReaderTest, FindsEveryKeyOfItsRun) {
     EXPECT_EQ(state, i % 3);
   }
   // One run of 40 records, made resident once.
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
   RecordRun untouched{7, 8};
   std::vector<std::uint8_t> absent = cityKey(5);
   absent[2] = 0x5B;  // between keys 5 and 6
@@ -61,7 +62,7 @@ TEST(CityTableReaderTest, FindsEveryKeyOfItsRun) {
 }
 
 TEST(CityTableReaderTest, WindowAtTheTablesEndEndsAtItsLastRecord) {
-  CountingStream stream(cityImage(40));
+  VectorStream stream(cityImage(40));
   CityTableReader reader;
   reader.Attach(stream, 3, 40);
   RecordRun zips;
@@ -72,7 +73,7 @@ TEST(CityTableReaderTest, WindowAtTheTablesEndEndsAtItsLastRecord) {
 }
 
 TEST(CityTableReaderTest, SmallTableIsMadeResidentWhole) {
-  CountingStream stream(cityImage(5));
+  VectorStream stream(cityImage(5));
   CityTableReader reader;
   reader.Attach(stream, 3, 5);
   RecordRun zips;
@@ -81,11 +82,11 @@ TEST(CityTableReaderTest, SmallTableIsMadeResidentWhole) {
   EXPECT_EQ(reader.window().cachedCount(), 5u);
   // Every record is now resident: no further read.
   ASSERT_TRUE(reader.FindZipRange(cityKey(4).data(), {4, 1}, zips));
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
 }
 
 TEST(CityTableReaderTest, OneResidentRecord) {
-  CountingStream stream(cityImage(1));
+  VectorStream stream(cityImage(1));
   CityTableReader reader;
   reader.Attach(stream, 3, 1);
   RecordRun zips;
@@ -95,16 +96,16 @@ TEST(CityTableReaderTest, OneResidentRecord) {
 }
 
 TEST(CityTableReaderTest, EmptyRunFindsNothingAndReadsNothing) {
-  CountingStream stream(cityImage(40));
+  VectorStream stream(cityImage(40));
   CityTableReader reader;
   reader.Attach(stream, 3, 40);
   RecordRun zips;
   EXPECT_FALSE(reader.FindZipRange(cityKey(3).data(), {0, 0}, zips));
-  EXPECT_EQ(stream.reads, 0u);
+  EXPECT_EQ(stream.reads, 0);
 }
 
 TEST(CityTableReaderTest, DamagedRunsAndRecordNumbersAreFormatErrors) {
-  CountingStream stream(cityImage(40));
+  VectorStream stream(cityImage(40));
   CityTableReader reader;
   reader.Attach(stream, 3, 40);
   RecordRun zips;
@@ -122,7 +123,7 @@ TEST(CityTableReaderTest, DamagedRunsAndRecordNumbersAreFormatErrors) {
 TEST(CityTableReaderTest, TableCutShortIsFormatError) {
   std::vector<std::uint8_t> bytes = cityImage(40);
   bytes.resize(3 + 27 * 30);
-  CountingStream stream(bytes);
+  VectorStream stream(bytes);
   CityTableReader reader;
   reader.Attach(stream, 3, 40);
   RecordRun zips;
@@ -132,7 +133,7 @@ TEST(CityTableReaderTest, TableCutShortIsFormatError) {
 }
 
 TEST(CityTableReaderTest, AttachRefusesCountsBeyondTheFormat) {
-  CountingStream stream(cityImage(1));
+  VectorStream stream(cityImage(1));
   CityTableReader reader;
   EXPECT_THROW(reader.Attach(stream, 3, 65536), FormatError);
   EXPECT_THROW(reader.Attach(stream, 0xFFFFFF00u, 100), FormatError);
@@ -144,7 +145,7 @@ TEST(SearchWindowTest, UnsortedRecordsEndTheSearchInsideTheWindow) {
     image.raw(key22({lead}).data(), 22);
     image.fill(5, 0);
   }
-  CountingStream stream(image.bytes());
+  VectorStream stream(image.bytes());
   CityTableReader reader;
   reader.Attach(stream, 0, 7);
   RecordRun zips;
@@ -166,7 +167,7 @@ std::vector<std::uint8_t> zipImage() {
 }
 
 TEST(ZipTableReaderTest, FindsStateAndCityIndexes) {
-  CountingStream stream(zipImage());
+  VectorStream stream(zipImage());
   ZipTableReader reader;
   reader.Attach(stream, 1, 50);
   for (std::uint32_t i = 0; i < 50; ++i) {
@@ -186,7 +187,7 @@ TEST(ZipTableReaderTest, FindsStateAndCityIndexes) {
 }
 
 TEST(ZipTableReaderTest, UsesOnlyTheLow16BitsOfRunsAndRecordNumbers) {
-  CountingStream stream(zipImage());
+  VectorStream stream(zipImage());
   ZipTableReader reader;
   reader.Attach(stream, 1, 50);
   std::uint32_t city = 0;
@@ -215,10 +216,10 @@ std::vector<std::uint8_t> stateImage() {
 }
 
 TEST(StateTableReaderTest, LoadsWholeAndFindsWithoutReading) {
-  CountingStream stream(stateImage());
+  VectorStream stream(stateImage());
   StateTableReader reader;
   reader.Load(stream, 2, 4);
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
   EXPECT_EQ(reader.RecordCount(), 4u);
   RecordRun zips, keys;
   ASSERT_TRUE(reader.FindZipRange("NY", zips));
@@ -231,7 +232,7 @@ TEST(StateTableReaderTest, LoadsWholeAndFindsWithoutReading) {
   for (const char* code : {"ny", "ZZ", "AA", "CB"}) {
     EXPECT_FALSE(reader.FindKeyRange(code, keys)) << code;
   }
-  EXPECT_EQ(stream.reads, 1u);
+  EXPECT_EQ(stream.reads, 1);
   // Field access by state index uses its low 8 bits.
   EXPECT_EQ(reader.ZipRangeAt(0x103).first, 30u);
   EXPECT_EQ(reader.KeyRangeAt(0).count, 1u);
@@ -240,7 +241,7 @@ TEST(StateTableReaderTest, LoadsWholeAndFindsWithoutReading) {
 }
 
 TEST(StateTableReaderTest, EmptyTableIsResidentAndFindsNothing) {
-  CountingStream stream(stateImage());
+  VectorStream stream(stateImage());
   StateTableReader reader;
   reader.Load(stream, 2, 0);
   RecordRun zips;
@@ -249,7 +250,7 @@ TEST(StateTableReaderTest, EmptyTableIsResidentAndFindsNothing) {
 }
 
 TEST(StateTableReaderTest, DamagedTablesAreFormatErrors) {
-  CountingStream stream(stateImage());
+  VectorStream stream(stateImage());
   StateTableReader reader;
   EXPECT_THROW(reader.Load(stream, 2, 5), FormatError);    // cut short
   EXPECT_THROW(reader.Load(stream, 2, 257), FormatError);  // beyond 8-bit indexes
@@ -271,7 +272,7 @@ TEST(StateTableReaderTest, CodesThatAreNotTwoCapitalLettersInOrderAreFormatError
   for (const auto& c : cases) {
     std::vector<std::uint8_t> bytes = stateImage();
     std::memcpy(bytes.data() + 2 + 10 * c.record, c.code, 2);
-    CountingStream stream(bytes);
+    VectorStream stream(bytes);
     StateTableReader reader;
     EXPECT_THROW(reader.Load(stream, 2, 4), FormatError) << c.what;
   }

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "storage/bits_test_stream.h"
 #include "storage/word_buffer.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::BitsTestStream;
 using testing::storedWords;
+using testing::VectorStream;
 
 // A writing chain over an in-memory stream.
 struct Writer {
@@ -23,7 +23,7 @@ struct Writer {
     words.attach(capacity, stream);
     bits.attach(words);
   }
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer words{Direction::Write};
   BitStream bits{Direction::Write};
 };
@@ -34,7 +34,7 @@ struct Reader {
     words.attach(capacity, stream);
     bits.attach(words);
   }
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer words{Direction::Read};
   BitStream bits{Direction::Read};
 };

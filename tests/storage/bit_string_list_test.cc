@@ -10,9 +10,9 @@
 
 #include "common/failure.h"
 #include "storage/bit_stream.h"
-#include "storage/bits_test_stream.h"
 #include "storage/sorted_bit_string_list.h"
 #include "storage/word_buffer.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
@@ -65,7 +65,7 @@ Bytes bytesOfText(const std::string& text) {
 
 // Loads table from stored bytes through a stream, as the codec does.
 void loadFrom(BitStringTable& table, const Bytes& bytes) {
-  testing::BitsTestStream stream(bytes);
+  testing::VectorStream stream(bytes);
   WordBuffer words(Direction::Read);
   words.attach(16, stream);
   BitStream in(Direction::Read);
@@ -164,7 +164,7 @@ TEST(BitStringListTest, StoreLoadRoundTrip) {
     lists[1].add(data.data(), length / 2);
     lists[2].add(data.data(), 32);
   }
-  testing::BitsTestStream stream;
+  testing::VectorStream stream;
   {
     WordBuffer words(Direction::Write);
     words.attach(4, stream);

@@ -8,8 +8,8 @@
 
 #include "common/failure.h"
 #include "storage/bit_stream.h"
-#include "storage/bits_test_stream.h"
 #include "storage/word_buffer.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Stores with store, then loads into a fresh object with load.
 template <typename Stored, typename Loaded>
 void storeThenLoad(const Stored& stored, Loaded& loaded) {
-  testing::BitsTestStream stream;
+  testing::VectorStream stream;
   WordBuffer out(Direction::Write);
   out.attach(4, stream);
   BitStream writer(Direction::Write);

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "io_temp_dir.h"
 #include "storage/stream_opener.h"
+#include "support/temp_dir.h"
 
 namespace qvx::internal {
 namespace {
 
-using qvx::testing::IoTempDir;
-using qvx::testing::readFileBytes;
-using qvx::testing::writeFileBytes;
+using qvx::internal::testing::readBytes;
+using qvx::internal::testing::TempDir;
+using qvx::internal::testing::writeBytes;
 
 const std::vector<std::uint8_t> kTenBytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
@@ -30,7 +30,7 @@ std::vector<std::uint8_t> readAll(Stream& stream, std::uint32_t count) {
 }
 
 TEST(FileStreamOpen, FailuresCarryTheCauseAndNoPath) {
-  IoTempDir dir;
+  TempDir dir;
   FileStream stream(kReadMode);
   try {
     stream.open(dir.file("missing").c_str());
@@ -61,9 +61,9 @@ int openAs(uid_t uid, const std::string& path) {
 }
 
 TEST(FileStreamOpen, UnreadableFileIsAccessDenied) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("locked");
-  writeFileBytes(path, kTenBytes);
+  writeBytes(path, kTenBytes);
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   if (::geteuid() != 0) {
     EXPECT_EQ(openAs(::geteuid(), path), 0);
@@ -81,10 +81,10 @@ TEST(FileStreamOpen, UnreadableFileIsAccessDenied) {
 }
 
 TEST(FileStreamOpen, WriteModeCreatesOrEmptiesTheFile) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string created = dir.file("created");
   const std::string existing = dir.file("existing");
-  writeFileBytes(existing, kTenBytes);
+  writeBytes(existing, kTenBytes);
   for (const std::string& path : {created, existing}) {
     FileStream writer(kWriteMode);
     writer.open(path.c_str());
@@ -93,12 +93,12 @@ TEST(FileStreamOpen, WriteModeCreatesOrEmptiesTheFile) {
     writer.write("xyz", 3);
     writer.flush();
     writer.close();
-    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'x', 'y', 'z'})) << path;
+    EXPECT_EQ(readBytes(path), (std::vector<std::uint8_t>{'x', 'y', 'z'})) << path;
   }
 }
 
 TEST(FileStreamOpen, ReaderSharesTheFileWithTheWriter) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("shared");
   FileStream writer(kWriteMode);
   writer.open(path.c_str());
@@ -117,7 +117,7 @@ TEST(FileStreamOpen, ReaderSharesTheFileWithTheWriter) {
 }
 
 TEST(FileStreamOpen, SecondWriterIsRefusedAndTruncatesNothing) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("held");
   FileStream first(kWriteMode);
   first.open(path.c_str());
@@ -127,22 +127,22 @@ TEST(FileStreamOpen, SecondWriterIsRefusedAndTruncatesNothing) {
   EXPECT_THROW(second.open(path.c_str()), FileError);
   EXPECT_FALSE(second.isOpen());
   EXPECT_THROW(fileSystem().openForWriting(path.c_str()), FileError);
-  EXPECT_EQ(readFileBytes(path).size(), 10u);
+  EXPECT_EQ(readBytes(path).size(), 10u);
 
   // The first writer carries on where it was.
   first.write("!", 1);
   first.close();
-  EXPECT_EQ(readFileBytes(path).size(), 11u);
+  EXPECT_EQ(readBytes(path).size(), 11u);
   // Once it has closed, the file can be written again.
   second.open(path.c_str());
   second.close();
-  EXPECT_EQ(readFileBytes(path).size(), 0u);
+  EXPECT_EQ(readBytes(path).size(), 0u);
 }
 
 TEST(FileStreamLifecycle, ClosedStreamsFinishQuietlyAndRefuseIo) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("f");
-  writeFileBytes(path, kTenBytes);
+  writeBytes(path, kTenBytes);
   FileStream never(kReadMode);
   EXPECT_NO_THROW(never.flush());
   EXPECT_NO_THROW(never.close());
@@ -169,16 +169,16 @@ TEST(FileStreamLifecycle, ClosedStreamsFinishQuietlyAndRefuseIo) {
 }
 
 TEST(FileStreamLifecycle, ReadModeRefusesWrites) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("f");
-  writeFileBytes(path, kTenBytes);
+  writeBytes(path, kTenBytes);
   auto stream = fileSystem().openForReading(path.c_str());
   EXPECT_THROW(stream->write("x", 1), FileError);
-  EXPECT_EQ(readFileBytes(path), kTenBytes);
+  EXPECT_EQ(readBytes(path), kTenBytes);
 }
 
 TEST(FileStreamPositions, WriteLandsAtTheSeekPosition) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("f");
   FileStream writer(kWriteMode);
   writer.open(path.c_str());
@@ -191,7 +191,7 @@ TEST(FileStreamPositions, WriteLandsAtTheSeekPosition) {
   writer.seekAbsolute(12);
   writer.write("Z", 1);
   writer.close();
-  const auto bytes = readFileBytes(path);
+  const auto bytes = readBytes(path);
   ASSERT_EQ(bytes.size(), 13u);
   EXPECT_EQ(bytes[10], 0);
   EXPECT_EQ(bytes[12], 'Z');
@@ -199,7 +199,7 @@ TEST(FileStreamPositions, WriteLandsAtTheSeekPosition) {
 
 // Only the bytes before position 2^32 - 1 are reachable.
 TEST(FileStreamPositions, LargeFilesStopAtThe32BitRange) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("sparse");
   FileStream writer(kWriteMode);
   writer.open(path.c_str());
@@ -222,13 +222,13 @@ TEST(FileStreamPositions, LargeFilesStopAtThe32BitRange) {
 }
 
 TEST(StreamOpener, ReplaceRenamesAndRemoveIgnoresMissingFiles) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string from = dir.file("from");
   const std::string to = dir.file("to");
-  writeFileBytes(from, kTenBytes);
-  writeFileBytes(to, {1});
+  writeBytes(from, kTenBytes);
+  writeBytes(to, {1});
   fileSystem().replace(from.c_str(), to.c_str());
-  EXPECT_EQ(readFileBytes(to), kTenBytes);
+  EXPECT_EQ(readBytes(to), kTenBytes);
   EXPECT_THROW(fileSystem().replace(from.c_str(), to.c_str()), FileError);
   fileSystem().remove(to.c_str());
   EXPECT_THROW(fileSystem().openForReading(to.c_str()), FileError);

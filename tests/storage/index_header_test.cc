@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "io_temp_dir.h"
 #include "storage/file_stream.h"
 #include "storage/memory_stream.h"
+#include "support/temp_dir.h"
 
 namespace qvx::internal {
 namespace {
@@ -55,14 +55,14 @@ const std::vector<std::uint8_t> kSampleBytes = {
 };
 
 std::vector<std::uint8_t> writtenBytes(IndexHeader& header) {
-  qvx::testing::IoTempDir dir;
+  qvx::internal::testing::TempDir dir;
   const std::string path = dir.file("header");
   FileStream stream(kWriteMode);
   stream.open(path.c_str());
   header.writeTo(stream);
   EXPECT_EQ(stream.tell(), kIndexHeaderSize);
   stream.close();
-  return qvx::testing::readFileBytes(path);
+  return qvx::internal::testing::readBytes(path);
 }
 
 TEST(IndexHeader, WritesKnownBytes) {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "io_temp_dir.h"
 #include "storage/file_stream.h"
+#include "support/temp_dir.h"
 
 namespace qvx::internal {
 namespace {
 
-using qvx::testing::IoTempDir;
+using qvx::internal::testing::TempDir;
 
 enum class Op { Read, SeekAbsolute, SeekRelative, Tell, Write, Flush, Close, Abort };
 enum class Outcome { Ok, FileFailure, FormatFailure };
@@ -166,11 +166,11 @@ TEST(StreamSemantics, MemoryStream) {
 }
 
 TEST(StreamSemantics, ReadModeFileStream) {
-  IoTempDir dir;
+  TempDir dir;
   int serial = 0;
   runAllCases([&](const std::vector<std::uint8_t>& bytes) {
     const std::string path = dir.file("case" + std::to_string(serial++));
-    qvx::testing::writeFileBytes(path, bytes);
+    qvx::internal::testing::writeBytes(path, bytes);
     auto stream = std::make_unique<FileStream>(kReadMode);
     stream->open(path.c_str());
     return stream;
@@ -178,21 +178,21 @@ TEST(StreamSemantics, ReadModeFileStream) {
 }
 
 TEST(MemoryStream, LoadFileReadsTheWholeFile) {
-  IoTempDir dir;
+  TempDir dir;
   const std::string path = dir.file("image");
   const std::vector<std::uint8_t> bytes = imageOf(200);
-  qvx::testing::writeFileBytes(path, bytes);
+  qvx::internal::testing::writeBytes(path, bytes);
   auto stream = MemoryStream::loadFile(path.c_str());
   ASSERT_EQ(stream->size(), 200u);
   EXPECT_EQ(std::vector<std::uint8_t>(stream->data(), stream->data() + 200), bytes);
   EXPECT_EQ(stream->tell(), 0u);
 
-  qvx::testing::writeFileBytes(path, {});
+  qvx::internal::testing::writeBytes(path, {});
   EXPECT_EQ(MemoryStream::loadFile(path.c_str())->size(), 0u);
 }
 
 TEST(MemoryStream, LoadFileFailures) {
-  IoTempDir dir;
+  TempDir dir;
   try {
     MemoryStream::loadFile(dir.file("missing").c_str());
     FAIL() << "loaded a missing file";

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "io_temp_dir.h"
 #include "storage/file_stream.h"
 #include "storage/memory_stream.h"
+#include "support/temp_dir.h"
 
 namespace qvx::internal {
 namespace {
@@ -144,9 +144,9 @@ TEST(RecordWindow, SteadyLookupsKeepOneBuffer) {
 // The stored table ends early: the miss that reaches the missing bytes
 // fails and leaves the window empty; the next miss reads the stream again.
 TEST(RecordWindow, ShortTableFailsThenRetries) {
-  qvx::testing::IoTempDir dir;
+  qvx::internal::testing::TempDir dir;
   const std::string path = dir.file("table");
-  qvx::testing::writeFileBytes(path, tableImage(50));
+  qvx::internal::testing::writeBytes(path, tableImage(50));
   FileStream file(kReadMode);
   file.open(path.c_str());
   CountingStream stream(file);
@@ -163,7 +163,7 @@ TEST(RecordWindow, ShortTableFailsThenRetries) {
   // The rest of the table arrives; the same request now succeeds.
   std::vector<std::uint8_t> rest = tableImage(100);
   rest.erase(rest.begin(), rest.begin() + kBase + 50 * kRecordSize);
-  qvx::testing::appendFileBytes(path, rest);
+  qvx::internal::testing::appendBytes(path, rest);
   const int readsBefore = stream.reads;
   window.ensure(60, 1);
   EXPECT_GT(stream.reads, readsBefore);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "storage/bits_test_stream.h"
+#include "support/vector_stream.h"
 
 namespace qvx::internal {
 namespace {
 
-using testing::BitsTestStream;
 using testing::storedWords;
+using testing::VectorStream;
 
 std::vector<std::uint32_t> countingWords(std::uint32_t n) {
   std::vector<std::uint32_t> words;
@@ -33,7 +33,7 @@ std::vector<std::uint32_t> readAll(WordBuffer& buffer) {
 }
 
 TEST(WordBufferTest, CapacityZeroIsMemoryError) {
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer buffer(Direction::Write);
   EXPECT_THROW(buffer.attach(0, stream), MemoryError);
   PassiveWordBuffer passive(Direction::Read);
@@ -41,7 +41,7 @@ TEST(WordBufferTest, CapacityZeroIsMemoryError) {
 }
 
 TEST(WordBufferTest, ResetStartsEachDirection) {
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer reader(Direction::Read);
   reader.attach(8, stream);
   EXPECT_EQ(reader.pos(), 8u);
@@ -56,7 +56,7 @@ TEST(WordBufferTest, ResetStartsEachDirection) {
 TEST(WordBufferTest, WritesWholeBuffersThenFlushesTheRest) {
   for (std::uint32_t capacity : {1u, 3u, 4u, 16u}) {
     SCOPED_TRACE(capacity);
-    BitsTestStream stream;
+    VectorStream stream;
     WordBuffer buffer(Direction::Write);
     buffer.attach(capacity, stream);
     const std::vector<std::uint32_t> words = countingWords(10);
@@ -71,7 +71,7 @@ TEST(WordBufferTest, WritesWholeBuffersThenFlushesTheRest) {
 }
 
 TEST(WordBufferTest, CloseWritesPendingWordsWithoutFlushingTheStream) {
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer buffer(Direction::Write);
   buffer.attach(4, stream);
   buffer.putWord(0xAABBCCDD);
@@ -99,7 +99,7 @@ TEST(WordBufferTest, ReadsWholeWordsThenFormatError) {
     const std::vector<std::uint32_t> words = countingWords(c.storedBytes / 4);
     std::vector<std::uint8_t> bytes = storedWords(words);
     while (bytes.size() < c.storedBytes) bytes.push_back(0xEE);
-    BitsTestStream stream(bytes);
+    VectorStream stream(bytes);
     WordBuffer buffer(Direction::Read);
     buffer.attach(c.capacity, stream);
     EXPECT_EQ(readAll(buffer), words);
@@ -111,7 +111,7 @@ TEST(WordBufferTest, ReadsWholeWordsThenFormatError) {
 }
 
 TEST(WordBufferTest, StepBackInsideTheWriteBuffer) {
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer buffer(Direction::Write);
   buffer.attach(8, stream);
   for (std::uint32_t w : {1u, 2u, 3u}) buffer.putWord(w);
@@ -127,7 +127,7 @@ TEST(WordBufferTest, StepBackInsideTheWriteBuffer) {
 // Stepping back past words already written rereads the word at the new
 // position and leaves the stream there, so the next words overwrite it.
 TEST(WordBufferTest, StepBackIntoWrittenWords) {
-  BitsTestStream stream;
+  VectorStream stream;
   WordBuffer buffer(Direction::Write);
   buffer.attach(2, stream);
   for (std::uint32_t w : {1u, 2u, 3u, 4u, 5u}) buffer.putWord(w);  // 1-4 written, 5 pending
@@ -141,7 +141,7 @@ TEST(WordBufferTest, StepBackIntoWrittenWords) {
 }
 
 TEST(WordBufferTest, StepBackBeforeTheWrittenDataIsAnError) {
-  BitsTestStream stream;  // empty: the word to step back to does not exist
+  VectorStream stream;  // empty: the word to step back to does not exist
   stream.seekAbsolute(4);
   WordBuffer buffer(Direction::Write);
   buffer.attach(4, stream);
@@ -163,7 +163,7 @@ TEST(WordBufferTest, StepBackWhileReading) {
   bytes.push_back(0xEE);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.capacity << " " << c.got << " " << c.back);
-    BitsTestStream stream(bytes);
+    VectorStream stream(bytes);
     WordBuffer buffer(Direction::Read);
     buffer.attach(c.capacity, stream);
     for (std::uint32_t i = 0; i < c.got; ++i) ASSERT_EQ(buffer.getWord(), words[i]);
@@ -220,7 +220,7 @@ TEST(PassiveWordBufferTest, InMemoryReadStopsAtCapacity) {
 }
 
 TEST(PassiveWordBufferTest, OverAStreamLeavesTheStreamToItsOwner) {
-  BitsTestStream stream;
+  VectorStream stream;
   PassiveWordBuffer buffer(Direction::Write);
   buffer.attach(2, stream);
   buffer.putWord(1);

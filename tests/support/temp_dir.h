@@ -1,14 +1,17 @@
-// A private temporary directory for a test, removed with its contents.
+// TempDir: a private temporary folder for a test (mkdtemp), removed with
+// everything in it; and whole-file reads and writes of bytes.
+//
+// Tests write nothing outside such folders.
 #ifndef QVX_TESTS_SUPPORT_TEMP_DIR_H
 #define QVX_TESTS_SUPPORT_TEMP_DIR_H
 
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,12 +20,14 @@ namespace qvx::internal::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    static std::atomic<unsigned> serial{0};
-    const auto base = std::filesystem::temp_directory_path();
-    do {
-      path_ = base / ("qvx-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    } while (!std::filesystem::create_directory(path_));
+  // A new folder qvx-LABEL-XXXXXX in the system's temporary folder.
+  explicit TempDir(const std::string& label = "test") {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("qvx-" + label + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed for " + pattern);
+    }
+    path_ = pattern;
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -31,9 +36,11 @@ class TempDir {
     std::filesystem::remove_all(path_, ignored);
   }
 
+  const std::filesystem::path& path() const { return path_; }
+  // A path inside the folder.
   std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-  // The names of the files in the directory.
+  // The names of the files in the folder.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
@@ -53,6 +60,12 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void appendBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }

@@ -1,13 +1,15 @@
-// An in-memory Stream for the word buffer and bit stream tests. It behaves as
-// a file does: reads stop at the end, writes past the end extend the data
-// (a gap reads as zero bytes), a seek before the start is a FileError. It
-// counts the calls that the tests check the buffering by.
-#ifndef QVX_TESTS_STORAGE_BITS_TEST_STREAM_H
-#define QVX_TESTS_STORAGE_BITS_TEST_STREAM_H
+// VectorStream: the in-memory Stream of the tests, read and written like a
+// file: reads stop at the end, writes past the end extend the bytes (a gap
+// reads as zero bytes), a seek past the end is allowed and a seek before the
+// start is a FileError. It counts the calls that tests check buffering and
+// reading by.
+#ifndef QVX_TESTS_SUPPORT_VECTOR_STREAM_H
+#define QVX_TESTS_SUPPORT_VECTOR_STREAM_H
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
@@ -16,10 +18,10 @@
 
 namespace qvx::internal::testing {
 
-class BitsTestStream : public Stream {
+class VectorStream : public Stream {
  public:
-  BitsTestStream() = default;
-  explicit BitsTestStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  VectorStream() = default;
+  explicit VectorStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
   void flush() override { ++flushes; }
   void close() override { ++closes; }
@@ -46,6 +48,7 @@ class BitsTestStream : public Stream {
         static_cast<std::uint32_t>(std::min<std::size_t>(count, bytes_.size() - position_));
     std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
+    bytesRead += n;
     return n;
   }
   std::uint32_t seekAbsolute(std::uint32_t position) override {
@@ -55,12 +58,14 @@ class BitsTestStream : public Stream {
   std::uint32_t tell() override { return position_; }
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
 
   int flushes = 0;
   int closes = 0;
   int aborts = 0;
   int writes = 0;
   int reads = 0;
+  std::uint64_t bytesRead = 0;
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -76,4 +81,4 @@ inline std::vector<std::uint8_t> storedWords(const std::vector<std::uint32_t>& w
 
 }  // namespace qvx::internal::testing
 
-#endif  // QVX_TESTS_STORAGE_BITS_TEST_STREAM_H
+#endif  // QVX_TESTS_SUPPORT_VECTOR_STREAM_H

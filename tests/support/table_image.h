@@ -1,7 +1,7 @@
-// Small stored tables written by hand, and a stream that counts its reads,
-// for the tests of the run-time tables.
-#ifndef QVX_TESTS_QUERY_TABLE_IMAGE_H
-#define QVX_TESTS_QUERY_TABLE_IMAGE_H
+// Small stored tables written by hand, for the tests of the run-time tables
+// (read them through support/vector_stream.h, which counts its reads).
+#ifndef QVX_TESTS_SUPPORT_TABLE_IMAGE_H
+#define QVX_TESTS_SUPPORT_TABLE_IMAGE_H
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "storage/coding.h"
-#include "storage/memory_stream.h"
 
 namespace qvx::internal::testing {
 
@@ -43,31 +42,6 @@ class TableImage {
   std::vector<std::uint8_t> bytes_;
 };
 
-// A read-only stream over an image that counts read calls and bytes read.
-class CountingStream final : public Stream {
- public:
-  explicit CountingStream(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
-  void flush() override { inner_.flush(); }
-  void close() override { inner_.close(); }
-  void abort() noexcept override { inner_.abort(); }
-  std::uint32_t seekRelative(std::int32_t d) override { return inner_.seekRelative(d); }
-  void write(const void* data, std::uint32_t count) override { inner_.write(data, count); }
-  std::uint32_t read(void* buffer, std::uint32_t count) override {
-    ++reads;
-    const std::uint32_t got = inner_.read(buffer, count);
-    bytesRead += got;
-    return got;
-  }
-  std::uint32_t seekAbsolute(std::uint32_t p) override { return inner_.seekAbsolute(p); }
-  std::uint32_t tell() override { return inner_.tell(); }
-
-  std::uint32_t reads = 0;
-  std::uint64_t bytesRead = 0;
-
- private:
-  MemoryStream inner_;
-};
-
 // A 22-byte key whose first bytes are given and the rest zero.
 inline std::vector<std::uint8_t> key22(std::initializer_list<std::uint8_t> lead) {
   std::vector<std::uint8_t> key(22, 0);
@@ -78,4 +52,4 @@ inline std::vector<std::uint8_t> key22(std::initializer_list<std::uint8_t> lead)
 
 }  // namespace qvx::internal::testing
 
-#endif  // QVX_TESTS_QUERY_TABLE_IMAGE_H
+#endif  // QVX_TESTS_SUPPORT_TABLE_IMAGE_H
