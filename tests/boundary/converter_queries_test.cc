@@ -262,7 +262,7 @@ TEST(ConverterFileTest, DeletingAnUnusedConverterClosesItsFile) {
 
 TEST(ConverterFileTest, AnswersStayTheSameOnceTheFileIsHeldInMemory) {
   // Tables larger than one window, so that lookups keep reading windows.
-  std::vector<Record> records = readBundledData();
+  std::vector<SourceRow> records = readBundledData();
   records.resize(3000);
   TempDir dir("held-in-memory");
   const std::string path = dir.file("part.qvx");
@@ -283,8 +283,9 @@ TEST(ConverterFileTest, AnswersStayTheSameOnceTheFileIsHeldInMemory) {
   }
   EXPECT_EQ(openDescriptors(), before);  // the file is closed, its bytes in memory
   qvx::ResultCursor* cursor = nullptr;
-  ASSERT_EQ(converter->ZipCodesOfCity(records[5].city.c_str(), records[5].state.c_str(), &cursor),
-            qvx::ResultOk);
+  ASSERT_EQ(
+      converter->ZipCodesOfCity(records[5].city.c_str(), records[5].cityState.c_str(), &cursor),
+      qvx::ResultOk);
   const Texts zips = items(cursor);
   EXPECT_NE(std::find(zips.begin(), zips.end(), records[5].zip), zips.end());
 }

@@ -56,7 +56,7 @@ const std::string& oneRecordIndexPath() {
   static TempDir dir("one-record-index");
   static const std::string path = [] {
     const std::string p = dir.file("one.qvx");
-    const std::vector<Record> records = {record("90210", "Beverly Hills", "CA")};
+    const std::vector<SourceRow> records = {record("90210", "Beverly Hills", "CA")};
     return buildIndex(records, p, kSmallDate) == qvx::CreateOk ? p : std::string();
   }();
   return path;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "support/temp_dir.h"
 #include "unprivileged.h"
 
 namespace qvx::internal {
@@ -31,15 +32,12 @@ FileCause causeOf(const char* path) {
 class PathCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("qvx-path-check-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    readable_ = (dir_ / "readable").string();
+    readable_ = folder_.file("readable");
     std::ofstream(readable_) << "x";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::filesystem::path dir_;
+  qvx::internal::testing::TempDir folder_{"path-check"};
+  const std::filesystem::path& dir_ = folder_.path();
   std::string readable_;
 };
 

@@ -42,7 +42,7 @@ TextSet itemSet(qvx::ResultCursor* cursor) {
 class RealDataTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    records_ = new std::vector<Record>(readBundledData());
+    records_ = new std::vector<SourceRow>(readBundledData());
     dir_ = new TempDir("real-data");
     path_ = new std::string(dir_->file("us.qvx"));
     buildResult_ = buildIndex(*records_, *path_, kDate);
@@ -61,7 +61,7 @@ class RealDataTest : public ::testing::Test {
   }
 
   static constexpr qvx::DataDate kDate = {24, 3, 2024};
-  static std::vector<Record>* records_;
+  static std::vector<SourceRow>* records_;
   static TempDir* dir_;
   static std::string* path_;
   static std::int32_t buildResult_;
@@ -71,13 +71,13 @@ class RealDataTest : public ::testing::Test {
   const char* text_ = nullptr;
 };
 
-std::vector<Record>* RealDataTest::records_ = nullptr;
+std::vector<SourceRow>* RealDataTest::records_ = nullptr;
 TempDir* RealDataTest::dir_ = nullptr;
 std::string* RealDataTest::path_ = nullptr;
 std::int32_t RealDataTest::buildResult_ = -100;
 
 TEST_F(RealDataTest, EveryZipCodeGivesItsCityAndState) {
-  for (const Record& r : *records_) {
+  for (const SourceRow& r : *records_) {
     ASSERT_EQ(converter_->CityOfZipCode(r.zip.c_str(), &text_), qvx::ResultOk) << r.zip;
     EXPECT_EQ(text_, storedCity(r.city)) << r.zip;
     ASSERT_EQ(converter_->StateOfZipCode(r.zip.c_str(), &text_), qvx::ResultOk) << r.zip;
@@ -88,8 +88,8 @@ TEST_F(RealDataTest, EveryZipCodeGivesItsCityAndState) {
 TEST_F(RealDataTest, EveryCityAndStateListsExactlyItsZipCodes) {
   std::map<std::pair<std::string, std::string>, TextSet> zipsOf;
   std::map<std::pair<std::string, std::string>, std::string> spelling;
-  for (const Record& r : *records_) {
-    const auto key = std::make_pair(storedCity(r.city), r.state);
+  for (const SourceRow& r : *records_) {
+    const auto key = std::make_pair(storedCity(r.city), r.cityState);
     zipsOf[key].insert(r.zip);
     spelling.emplace(key, r.city);  // as the data spells it, mixed case
   }
@@ -104,9 +104,9 @@ TEST_F(RealDataTest, EveryCityAndStateListsExactlyItsZipCodes) {
 TEST_F(RealDataTest, EveryStateListsExactlyItsZipCodesAndCities) {
   std::map<std::string, TextSet> zipsOf;
   std::map<std::string, std::set<std::string>> citiesOf;
-  for (const Record& r : *records_) {
+  for (const SourceRow& r : *records_) {
     zipsOf[r.zipState].insert(r.zip);
-    citiesOf[r.state].insert(storedCity(r.city));
+    citiesOf[r.cityState].insert(storedCity(r.city));
   }
   ASSERT_EQ(citiesOf.size(), 62u);
   for (const auto& [state, zips] : zipsOf) {
@@ -121,7 +121,7 @@ TEST_F(RealDataTest, EveryStateListsExactlyItsZipCodesAndCities) {
 
 TEST_F(RealDataTest, EveryCityNameListsExactlyItsStates) {
   std::map<std::string, std::set<std::string>> statesOf;
-  for (const Record& r : *records_) statesOf[storedCity(r.city)].insert(r.state);
+  for (const SourceRow& r : *records_) statesOf[storedCity(r.city)].insert(r.cityState);
   for (const auto& [city, states] : statesOf) {
     ASSERT_EQ(converter_->StatesOfCity(city.c_str(), &cursor_), qvx::ResultOk) << city;
     const std::vector<std::string> listed = items(cursor_);
@@ -131,7 +131,7 @@ TEST_F(RealDataTest, EveryCityNameListsExactlyItsStates) {
 
 TEST_F(RealDataTest, AllStatesAscending) {
   std::set<std::string> states;
-  for (const Record& r : *records_) states.insert(r.state);
+  for (const SourceRow& r : *records_) states.insert(r.cityState);
   ASSERT_EQ(converter_->AllStates(&cursor_), qvx::ResultOk);
   EXPECT_EQ(items(cursor_), std::vector<std::string>(states.begin(), states.end()));
   EXPECT_EQ(cursor_->Count(), 62u);
@@ -139,7 +139,7 @@ TEST_F(RealDataTest, AllStatesAscending) {
 
 TEST_F(RealDataTest, MissesGiveNotFoundCodes) {
   std::set<std::string> present;
-  for (const Record& r : *records_) present.insert(r.zip);
+  for (const SourceRow& r : *records_) present.insert(r.zip);
   int misses = 0;
   for (unsigned n = 0; n <= 99999u && misses < 200; n += 37u) {
     char zip[6];

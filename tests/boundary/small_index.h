@@ -14,8 +14,8 @@
 
 namespace qvx::testing {
 
-inline const std::vector<Record>& smallRecords() {
-  static const std::vector<Record> records = {
+inline const std::vector<SourceRow>& smallRecords() {
+  static const std::vector<SourceRow> records = {
       record("90210", "Beverly Hills", "CA"), record("90211", "Beverly Hills", "CA"),
       record("94105", "San Francisco", "CA"), record("10001", "New York", "NY"),
       record("10002", "New York", "NY"),      record("10003", "New York", "NY"),

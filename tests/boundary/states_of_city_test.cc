@@ -31,8 +31,8 @@ using Key = std::array<std::uint8_t, kCodedKeySize>;
 
 const char* const kStatesOfA[] = {"AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DE"};
 
-std::vector<Record> shortCityRecords() {
-  std::vector<Record> records;
+std::vector<SourceRow> shortCityRecords() {
+  std::vector<SourceRow> records;
   int zip = 10000;
   for (const char* state : kStatesOfA) records.push_back(record(std::to_string(zip++), "A", state));
   for (const char* state : {"AK", "CA", "DE"}) {

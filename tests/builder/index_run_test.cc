@@ -21,8 +21,9 @@
 #include "storage/index_header.h"
 #include "storage/memory_stream.h"
 #include "stored_index.h"
+#include "support/record_source.h"
+#include "support/source_row.h"
 #include "support/temp_dir.h"
-#include "test_source.h"
 
 namespace qvx::internal {
 namespace {
@@ -30,10 +31,10 @@ namespace {
 using testing::CancelAt;
 using testing::FailingOpener;
 using testing::RecordingSink;
+using testing::RecordSource;
 using testing::SourceRow;
 using testing::StoredIndex;
 using testing::TempDir;
-using testing::TestSource;
 
 constexpr DataDate kDate = {1, 7, 2005};
 const std::vector<std::uint8_t> kOldContents = {'o', 'l', 'd'};
@@ -48,7 +49,7 @@ std::vector<SourceRow> fiveRows() {
           row("19019", "PHILADELPHIA", "PA")};
 }
 
-std::int32_t create(TestSource& source, const std::string& path, CancelFlag* cancel = nullptr,
+std::int32_t create(RecordSource& source, const std::string& path, CancelFlag* cancel = nullptr,
                     ProgressSink* sink = nullptr, StreamOpener& opener = fileSystem()) {
   IndexCreator creator(opener);
   return creator.CreateIndex(&source, &kDate, path.c_str(), cancel, sink);
@@ -80,7 +81,7 @@ struct ReadBack {
 TEST(IndexRun, OneRecordGivesACompleteFile) {
   TempDir dir;
   const std::string path = dir.file("one.qvx");
-  TestSource source({row("62701", "Springfield", "IL")});
+  RecordSource source({row("62701", "Springfield", "IL")});
   RecordingSink sink;
   CancelAt never;
   ASSERT_EQ(create(source, path, &never, &sink), CreateOk);
@@ -139,7 +140,7 @@ TEST(IndexRun, OneRecordGivesACompleteFile) {
 
 TEST(IndexRun, NoRecordsDoesNothingElse) {
   TempDir dir;
-  TestSource source({});
+  RecordSource source({});
   RecordingSink sink;
   CancelAt cancel;
   EXPECT_EQ(create(source, dir.file("x.qvx"), &cancel, &sink), CreateNoRecords);
@@ -162,7 +163,7 @@ TEST(IndexRun, CancelledBeforeAnythingIsOnDisk) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    TestSource source(fiveRows());
+    RecordSource source(fiveRows());
     RecordingSink sink;
     CancelAt cancel(c.answerFrom);
     EXPECT_EQ(create(source, dir.file("x.qvx"), &cancel, &sink), CreateCancelled);
@@ -189,7 +190,7 @@ TEST(IndexRun, CancelledAfterTheModelLeavesThePathAsItWas) {
     TempDir dir;
     const std::string path = dir.file("x.qvx");
     testing::writeBytes(path, kOldContents);
-    TestSource source(fiveRows());
+    RecordSource source(fiveRows());
     RecordingSink sink;
     CancelAt cancel;
     sink.trigger = &cancel.trigger;
@@ -209,7 +210,7 @@ TEST(IndexRun, CancelledAfterTheModelLeavesThePathAsItWas) {
 
 TEST(IndexRun, MissingDirectoryIsAFileFailureAfterTheFirstPass) {
   TempDir dir;
-  TestSource source(fiveRows());
+  RecordSource source(fiveRows());
   EXPECT_EQ(create(source, dir.file("missing/x.qvx")), CreateFileError);
   EXPECT_EQ(source.scanCalls, 6);
   EXPECT_EQ(source.loadCalls, 0);
@@ -218,14 +219,14 @@ TEST(IndexRun, MissingDirectoryIsAFileFailureAfterTheFirstPass) {
 
 TEST(IndexRun, UntidyTextsGiveTheSameFileAsCleanOnes) {
   TempDir dir;
-  TestSource clean({row("95101", "SAN JOSE", "CA"),
-                    row("63101", "ST LOUIS", "MO"),
-                    {"07001", "AVENEL", "NY", "NJ"},
-                    row("07002", "BAYONNE", "NJ")});
-  TestSource untidy({row("95101", "  san   Jose ", "ca"),
-                     row("63101", "St  Louis", "mO"),
-                     {"07001", " AVENEL\t", "ny", "nj"},
-                     row("07002", "Bayonne  ", "Nj")});
+  RecordSource clean({row("95101", "SAN JOSE", "CA"),
+                      row("63101", "ST LOUIS", "MO"),
+                      {"07001", "AVENEL", "NY", "NJ"},
+                      row("07002", "BAYONNE", "NJ")});
+  RecordSource untidy({row("95101", "  san   Jose ", "ca"),
+                       row("63101", "St  Louis", "mO"),
+                       {"07001", " AVENEL\t", "ny", "nj"},
+                       row("07002", "Bayonne  ", "Nj")});
   ASSERT_EQ(create(clean, dir.file("clean.qvx")), CreateOk);
   ASSERT_EQ(create(untidy, dir.file("untidy.qvx")), CreateOk);
   EXPECT_EQ(testing::readBytes(dir.file("clean.qvx")), testing::readBytes(dir.file("untidy.qvx")));
@@ -234,7 +235,7 @@ TEST(IndexRun, UntidyTextsGiveTheSameFileAsCleanOnes) {
 TEST(IndexRun, TwoRecordsOfOneCityShareOneCityRecord) {
   TempDir dir;
   const std::string path = dir.file("x.qvx");
-  TestSource source({row("10002", "NEW YORK", "NY"), row("10001", "NEW YORK", "NY")});
+  RecordSource source({row("10002", "NEW YORK", "NY"), row("10001", "NEW YORK", "NY")});
   ASSERT_EQ(create(source, path), CreateOk);
   ReadBack file(path);
   ASSERT_EQ(file.tables.cities.size(), 1u);
@@ -246,7 +247,7 @@ TEST(IndexRun, TwoRecordsOfOneCityShareOneCityRecord) {
 TEST(IndexRun, TwoRunsInOneProcessBehaveTheSame) {
   TempDir dir;
   RecordingSink first, second;
-  TestSource a(fiveRows()), b(fiveRows());
+  RecordSource a(fiveRows()), b(fiveRows());
   ASSERT_EQ(create(a, dir.file("a.qvx"), nullptr, &first), CreateOk);
   ASSERT_EQ(create(b, dir.file("b.qvx"), nullptr, &second), CreateOk);
   EXPECT_EQ(first.reports, second.reports);
@@ -265,13 +266,13 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
   struct Case {
     const char* name;
     std::vector<SourceRow> rows;
-    void (*adjust)(TestSource&);
+    void (*adjust)(RecordSource&);
     // The last progress report names what is refused and why.
     const char* said;
   };
-  const auto none = [](TestSource&) {};
+  const auto none = [](RecordSource&) {};
   const Case cases[] = {
-      {"more than 65535 records", fiveRows(), [](TestSource& s) { s.reportedCount = 65536; },
+      {"more than 65535 records", fiveRows(), [](RecordSource& s) { s.reportedCount = 65536; },
        "refused source: 65536 records; an index holds at most 65535"},
       {"a ZIP number above 99999",
        {row("10001", "A", "NY"), row("100000", "B", "NY")},
@@ -325,13 +326,13 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
       {"257 states", manyStates, none,
        "refused record 257 (ZIP code (null), city \"CITY\", "
        "state \"JW\"): more than 256 states"},
-      {"more records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 4; },
+      {"more records than the count", fiveRows(), [](RecordSource& s) { s.reportedCount = 4; },
        "refused source: more records than RecordCount in the first pass"},
-      {"fewer records than the count", fiveRows(), [](TestSource& s) { s.reportedCount = 6; },
+      {"fewer records than the count", fiveRows(), [](RecordSource& s) { s.reportedCount = 6; },
        "refused source: fewer records than RecordCount in the first pass"},
-      {"a second pass that ends early", fiveRows(), [](TestSource& s) { s.loadOnly = 4; },
+      {"a second pass that ends early", fiveRows(), [](RecordSource& s) { s.loadOnly = 4; },
        "refused source: fewer records than RecordCount in the second pass"},
-      {"a null text", fiveRows(), [](TestSource& s) { s.nullTexts = true; },
+      {"a null text", fiveRows(), [](RecordSource& s) { s.nullTexts = true; },
        "refused record 1 (ZIP code \"10001\", city \"NEW YORK\", state \"NY\"): a text is "
        "missing (null)"},
       {"a one-letter state",
@@ -356,7 +357,7 @@ TEST(IndexRun, RefusesSourcesTheFormatCannotHold) {
     TempDir dir;
     const std::string path = dir.file("x.qvx");
     testing::writeBytes(path, kOldContents);
-    TestSource source(c.rows);
+    RecordSource source(c.rows);
     c.adjust(source);
     RecordingSink sink;
     EXPECT_EQ(create(source, path, nullptr, &sink), CreateFailed) << c.name;
@@ -374,7 +375,7 @@ TEST(IndexRun, RefusesDatesThatAreNoCalendarDay) {
                               {0, 1, 2000},      {1, 13, 2000}, {1, 1, 10000}};
   for (const DataDate& date : refused) {
     TempDir dir;
-    TestSource source(fiveRows());
+    RecordSource source(fiveRows());
     RecordingSink sink;
     IndexCreator creator(fileSystem());
     EXPECT_EQ(creator.CreateIndex(&source, &date, dir.file("x.qvx").c_str(), nullptr, &sink),
@@ -386,7 +387,7 @@ TEST(IndexRun, RefusesDatesThatAreNoCalendarDay) {
   }
   for (const DataDate& date : {DataDate{29, 2, 2024}, DataDate{31, 12, 9999}, DataDate{1, 1, 1}}) {
     TempDir dir;
-    TestSource source(fiveRows());
+    RecordSource source(fiveRows());
     IndexCreator creator(fileSystem());
     EXPECT_EQ(creator.CreateIndex(&source, &date, dir.file("x.qvx").c_str(), nullptr, nullptr),
               CreateOk);
@@ -398,7 +399,7 @@ TEST(IndexRun, RefusesDatesThatAreNoCalendarDay) {
 TEST(IndexRun, BytesBeyondAsciiAreStoredAsTheyAre) {
   TempDir dir;
   const std::string path = dir.file("x.qvx");
-  TestSource source({row("80331", "M\xfcnchen", "by"), row("10001", "S\xC3\xA3o Paulo", "SP")});
+  RecordSource source({row("80331", "M\xfcnchen", "by"), row("10001", "S\xC3\xA3o Paulo", "SP")});
   ASSERT_EQ(create(source, path), CreateOk);
   ReadBack file(path);
   std::vector<std::string> cities;
@@ -424,7 +425,7 @@ TEST(IndexRun, TheFileBeingWrittenHasNoName) {
     const TempDir& dir_;
     int strays = 0, reports = 0;
   } watcher(dir);
-  TestSource source(fiveRows());
+  RecordSource source(fiveRows());
   ASSERT_EQ(create(source, path, nullptr, &watcher), CreateOk);
   EXPECT_GT(watcher.reports, 10);
   EXPECT_EQ(watcher.strays, 0);
@@ -443,7 +444,7 @@ TEST(IndexRun, OutputsThatAreLinksOrNotRegularFiles) {
     ASSERT_EQ(::symlink("link.qvx", dir.file("chain.qvx").c_str()), 0);
     ASSERT_EQ(::symlink("later.qvx", dir.file("dangling.qvx").c_str()), 0);
     for (const char* name : {"chain.qvx", "dangling.qvx"}) {
-      TestSource source(fiveRows());
+      RecordSource source(fiveRows());
       ASSERT_EQ(create(source, dir.file(name)), CreateOk) << name;
     }
     struct stat status {};
@@ -462,7 +463,7 @@ TEST(IndexRun, OutputsThatAreLinksOrNotRegularFiles) {
     ASSERT_EQ(::symlink("fifo", dir.file("link-to-fifo").c_str()), 0);
     ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
     for (const char* name : {"fifo", "folder", "link-to-fifo", "loop"}) {
-      TestSource source(fiveRows());
+      RecordSource source(fiveRows());
       EXPECT_EQ(create(source, dir.file(name)), CreateFileError) << name;
     }
     struct stat status {};
@@ -492,7 +493,7 @@ TEST(IndexRun, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
                                   std::string("y.qvx.tmp-") + std::to_string(child) + "-0"}) {
     testing::writeBytes(dir.file(name), kOldContents);
   }
-  TestSource source(fiveRows());
+  RecordSource source(fiveRows());
   ASSERT_EQ(create(source, dir.file("x.qvx")), CreateOk);
   std::vector<std::string> entries = dir.entries();
   std::sort(entries.begin(), entries.end());
@@ -502,7 +503,7 @@ TEST(IndexRun, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
 
 TEST(IndexRun, NullArgumentsAreRefused) {
   TempDir dir;
-  TestSource source(fiveRows());
+  RecordSource source(fiveRows());
   IndexCreator creator;
   const std::string path = dir.file("x.qvx");
   EXPECT_EQ(creator.CreateIndex(nullptr, &kDate, path.c_str(), nullptr, nullptr), CreateFailed);
@@ -516,21 +517,21 @@ TEST(IndexRun, EveryFailingFileOperationKeepsThePreviousFile) {
   TempDir dir;
   const std::string path = dir.file("x.qvx");
   FailingOpener counting;
-  TestSource reference(fiveRows());
+  RecordSource reference(fiveRows());
   ASSERT_EQ(create(reference, path, nullptr, nullptr, counting), CreateOk);
   const std::vector<std::uint8_t> complete = testing::readBytes(path);
   ASSERT_GT(counting.operations, 10u);
   for (std::uint32_t at = 1; at <= counting.operations; ++at) {
     testing::writeBytes(path, kOldContents);
     FailingOpener opener(at);
-    TestSource source(fiveRows());
+    RecordSource source(fiveRows());
     EXPECT_EQ(create(source, path, nullptr, nullptr, opener), CreateFileError) << at;
     EXPECT_EQ(testing::readBytes(path), kOldContents) << at;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.qvx"}) << at;
   }
   // And with nothing failing, the same bytes again.
   FailingOpener opener;
-  TestSource source(fiveRows());
+  RecordSource source(fiveRows());
   ASSERT_EQ(create(source, path, nullptr, nullptr, opener), CreateOk);
   EXPECT_EQ(testing::readBytes(path), complete);
 }
@@ -541,11 +542,10 @@ std::string upperCased(std::string text) {
 }
 
 TEST(IndexRun, BundledDataBuildsTheSameBytesTwice) {
-  const std::vector<SourceRow> rows =
-      testing::readZipCsv(std::string(QVX_DATA_DIR) + "/us-zipcodes.csv");
+  const std::vector<SourceRow> rows = testing::readBundledData();
   ASSERT_EQ(rows.size(), 42555u);
   TempDir dir;
-  TestSource first(rows), second(rows);
+  RecordSource first(rows), second(rows);
   ASSERT_EQ(create(first, dir.file("a.qvx")), CreateOk);
   ASSERT_EQ(create(second, dir.file("b.qvx")), CreateOk);
   ReadBack file(dir.file("a.qvx"));

@@ -16,8 +16,8 @@ namespace {
 
 using qvx::testing::record;
 
-const std::vector<qvx::testing::Record>& checkRecords() {
-  static const std::vector<qvx::testing::Record> records = {
+const std::vector<qvx::testing::SourceRow>& checkRecords() {
+  static const std::vector<qvx::testing::SourceRow> records = {
       record("63101", "Saint Louis", "MO"),      record("63102", "Saint Louis", "MO"),
       record("48880", "Saint Louis", "MI"),      record("27101", "Winston Salem", "NC"),
       record("83814", "Coeur D Alene", "ID"),    record("63366", "O Fallon", "MO"),

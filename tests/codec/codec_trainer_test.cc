@@ -18,6 +18,7 @@
 #include "codec_test_support.h"
 #include "storage/file_stream.h"
 #include "storage/sorted_bit_string_list.h"
+#include "support/temp_dir.h"
 
 namespace qvx::internal {
 namespace {
@@ -152,9 +153,8 @@ TEST(CodecTrainer, SameKeysGiveIdenticalSections) {
 }
 
 TEST(CodecTrainer, StoresThroughAFileAndLoadsBack) {
-  char dir[] = "/tmp/qvx-codec-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/model.qvx";
+  testing::TempDir dir("codec");
+  const std::string path = dir.file("model.qvx");
   const std::vector<std::string> keys = {"SAINT PAULMN", "NEW YORKNY", "AMESIA"};
   CodecDescriptor block;
   {
@@ -171,9 +171,7 @@ TEST(CodecTrainer, StoresThroughAFileAndLoadsBack) {
   const StoredModel inMemory = trainModel(keys);
   EXPECT_EQ(block.codeTreeOffset, inMemory.block.codeTreeOffset);
   EXPECT_EQ(block.symbolTableOffset, inMemory.block.symbolTableOffset);
-  std::ifstream file(path, std::ios::binary);
-  const Bytes stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(stored, inMemory.file);
+  EXPECT_EQ(testing::readBytes(path), inMemory.file);
 
   FileStream reader(kReadMode);
   reader.open(path.c_str());
@@ -187,8 +185,6 @@ TEST(CodecTrainer, StoresThroughAFileAndLoadsBack) {
   EXPECT_STREQ(city, "SAINT PAUL");
   EXPECT_STREQ(state, "MN");
   reader.close();
-  std::remove(path.c_str());
-  rmdir(dir);
 }
 
 TEST(CodecTrainer, OneSymbolModelWithoutRepeatMode) {

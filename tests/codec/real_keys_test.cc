@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,7 +12,9 @@
 #include "codec/model_sections.h"
 #include "codec/name_codec.h"
 #include "codec_test_support.h"
+#include "common/ascii.h"
 #include "common/normalise_name.h"
+#include "support/source_row.h"
 
 namespace qvx::internal {
 namespace {
@@ -24,25 +25,15 @@ struct Place {
 };
 
 std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = upperAscii(c);
   return text;
 }
 
-// Every record of data/us-zipcodes.csv (zip,city,state), in file order.
+// Every record of the bundled data, in file order.
 std::vector<Place> readPlaces() {
-  std::ifstream in(std::string(QVX_DATA_DIR) + "/us-zipcodes.csv");
   std::vector<Place> places;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t a = line.find(',');
-    const std::size_t b = line.find(',', a + 1);
-    if (a == std::string::npos || b == std::string::npos) continue;
-    places.push_back({NormaliseName(line.substr(a + 1, b - a - 1).c_str()),
-                      NormaliseName(line.substr(b + 1).c_str())});
+  for (const testing::SourceRow& row : testing::readBundledData()) {
+    places.push_back({NormaliseName(row.city.c_str()), NormaliseName(row.cityState.c_str())});
   }
   return places;
 }

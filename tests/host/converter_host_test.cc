@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "qvxconv.h"
-#include "row_source.h"
+#include "support/record_source.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using qvxhost::Row;
+using qvx::internal::testing::record;
+using qvx::internal::testing::RecordSource;
+using qvx::internal::testing::SourceRow;
 
-const Row kRows[] = {
-    {"02108", "Boston", "MA"},  {"02109", "Boston", "MA"},     {"03301", "Concord", "NH"},
-    {"01742", "Concord", "MA"}, {"05401", "Burlington", "VT"},
+const std::vector<SourceRow> kRows = {
+    record("02108", "Boston", "MA"),     record("02109", "Boston", "MA"),
+    record("03301", "Concord", "NH"),    record("01742", "Concord", "MA"),
+    record("05401", "Burlington", "VT"),
 };
 
 std::vector<std::string> walk(qvx::ResultCursor* cursor) {
@@ -32,12 +36,11 @@ std::vector<std::string> walk(qvx::ResultCursor* cursor) {
 }
 
 TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
-  char folder[] = "/tmp/qvx-host-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/index.qvx";
+  const qvx::internal::testing::TempDir folder("host");
+  const std::string path = folder.file("index.qvx");
   qvx::IndexCreator* creator = nullptr;
   ASSERT_EQ(OpenQVXIDXCreator(&creator), qvx::ResultOk);
-  qvxhost::RowSource rows(kRows);
+  RecordSource rows(kRows);
   const qvx::DataDate date = {2, 1, 2024};
   const std::int32_t built = creator->CreateIndex(&rows, &date, path.c_str(), nullptr, nullptr);
   delete creator;
@@ -74,8 +77,6 @@ TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
   EXPECT_STREQ(name, "VERMONT");
 
   delete converter;
-  std::remove(path.c_str());
-  ::rmdir(folder);
 }
 
 TEST(ConverterHostTest, RefusedOpensLeaveTheVariableAlone) {

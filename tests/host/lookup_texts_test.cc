@@ -12,23 +12,26 @@
 #include <vector>
 
 #include "qvxconv.h"
-#include "row_source.h"
+#include "support/record_source.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using qvxhost::Row;
+using qvx::internal::testing::record;
+using qvx::internal::testing::RecordSource;
+using qvx::internal::testing::SourceRow;
 
 // Each row is here for a case below: ZIP numbers that a wrapped overflow
 // reaches (90210), short ZIP codes (00501, 02134), cities whose names other
 // texts once reached (YORK, NE from "New York"; VICTOR, IA from "VICTORIA"
 // and an empty state), a city in two states.
-const Row kRows[] = {
-    {"90210", "Beverly Hills", "CA"}, {"90211", "Beverly Hills", "CA"},
-    {"94105", "San Francisco", "CA"}, {"00501", "Holtsville", "NY"},
-    {"10001", "New York", "NY"},      {"02134", "Allston", "MA"},
-    {"68467", "York", "NE"},          {"17401", "York", "PA"},
-    {"52585", "Victor", "IA"},        {"29620", "Abbeville", "SC"},
-    {"36310", "Abbeville", "AL"},     {"20001", "Washington", "DC"},
+const std::vector<SourceRow> kRows = {
+    record("90210", "Beverly Hills", "CA"), record("90211", "Beverly Hills", "CA"),
+    record("94105", "San Francisco", "CA"), record("00501", "Holtsville", "NY"),
+    record("10001", "New York", "NY"),      record("02134", "Allston", "MA"),
+    record("68467", "York", "NE"),          record("17401", "York", "PA"),
+    record("52585", "Victor", "IA"),        record("29620", "Abbeville", "SC"),
+    record("36310", "Abbeville", "AL"),     record("20001", "Washington", "DC"),
 };
 
 using Texts = std::vector<std::string>;
@@ -178,22 +181,20 @@ std::string shown(const char* text) {
 class LookupTextsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qvx-lookup-texts-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = new qvx::internal::testing::TempDir("lookup-texts");
     qvx::IndexCreator* creator = nullptr;
     ASSERT_EQ(OpenQVXIDXCreator(&creator), qvx::ResultOk);
-    qvxhost::RowSource rows(kRows);
+    RecordSource rows(kRows);
     const qvx::DataDate date = {1, 6, 2024};
     const std::int32_t built = creator->CreateIndex(&rows, &date, path().c_str(), nullptr, nullptr);
     delete creator;
     ASSERT_EQ(built, qvx::CreateOk);
   }
   static void TearDownTestSuite() {
-    ::unlink(path().c_str());
-    ::rmdir(dir_.c_str());
+    delete dir_;
+    dir_ = nullptr;
   }
-  static std::string path() { return dir_ + "/lookup.qvx"; }
+  static std::string path() { return dir_->file("lookup.qvx"); }
 
   void SetUp() override { ASSERT_EQ(OpenQVXConverter(path().c_str(), &converter_), qvx::ResultOk); }
   void TearDown() override { delete converter_; }
@@ -234,11 +235,11 @@ class LookupTextsTest : public ::testing::Test {
     return code;
   }
 
-  static std::string dir_;
+  static qvx::internal::testing::TempDir* dir_;
   qvx::Converter* converter_ = nullptr;
 };
 
-std::string LookupTextsTest::dir_;
+qvx::internal::testing::TempDir* LookupTextsTest::dir_ = nullptr;
 
 TEST_F(LookupTextsTest, EveryLookupReadsItsTextsOneWay) {
   for (const Case& c : kCases) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace qvxinput {
 namespace {
 
@@ -141,11 +143,9 @@ TEST(TableReader, OpenGivesTheSystemsReason) {
   std::string error;
   EXPECT_EQ(TableReader::open("/nonexistent/table.csv", &error), nullptr);
   EXPECT_EQ(error, "No such file or directory");
-  char folder[] = "/tmp/qvx-input-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  EXPECT_EQ(TableReader::open(folder, &error), nullptr);
+  const qvx::internal::testing::TempDir folder("input");
+  EXPECT_EQ(TableReader::open(folder.path().string(), &error), nullptr);
   EXPECT_EQ(error, "Is a directory");
-  ::rmdir(folder);
 }
 
 TEST(TableReader, ReadsALongInputToItsLastLine) {

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,12 +41,13 @@ class TempDir {
   // A path inside the folder.
   std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-  // The names of the files in the folder.
+  // The names of the files in the folder, sorted.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
       names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
 

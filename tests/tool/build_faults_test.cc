@@ -15,7 +15,8 @@ namespace {
 using namespace std::string_literals;
 
 ToolResult build(const TempDir& dir, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args = {"build", dir / "in.csv", dir / "out.qvx", "--date", kSampleDate};
+  std::vector<std::string> args = {"build", dir.file("in.csv"), dir.file("out.qvx"), "--date",
+                                   kSampleDate};
   args.insert(args.end(), extra.begin(), extra.end());
   return runTool(args);
 }
@@ -66,12 +67,12 @@ TEST(BuildFaults, EveryFaultOfARowIsReportedWithItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    writeFile(dir / "in.csv", c.input);
+    writeFile(dir.file("in.csv"), c.input);
     const ToolResult result = build(dir);
     EXPECT_EQ(result.status, 1);
-    EXPECT_FALSE(fileExists(dir / "out.qvx"));
+    EXPECT_FALSE(fileExists(dir.file("out.qvx")));
     std::vector<std::string> lines;
-    for (const std::string& report : c.reports) lines.push_back(dir.path() + "/" + report);
+    for (const std::string& report : c.reports) lines.push_back(dir.file(report));
     expectLines(result.err, lines);
   }
 }
@@ -95,10 +96,10 @@ constexpr const char* kFaultyCsv =
 
 TEST(BuildFaults, TheReportGroupsFaultsByKindThenShowsAtMostMaxErrors) {
   TempDir dir;
-  writeFile(dir / "in.csv", kFaultyCsv);
+  writeFile(dir.file("in.csv"), kFaultyCsv);
   const ToolResult result = build(dir, {"--max-errors", "3"});
   EXPECT_EQ(result.status, 1);
-  const std::string in = dir / "in.csv";
+  const std::string in = dir.file("in.csv");
   EXPECT_EQ(result.err,
             in +
                 ": read 12 rows; zip, city, state from columns 1, 2, 3 (named by the header)\n"
@@ -122,7 +123,7 @@ TEST(BuildFaults, TheReportGroupsFaultsByKindThenShowsAtMostMaxErrors) {
   EXPECT_NE(none.err.find("qvx: 11 more faults not shown"), std::string::npos) << none.err;
 
   // One fault: singular words.
-  writeFile(dir / "in.csv", "zip,city,state\n90210,,CA\n");
+  writeFile(dir.file("in.csv"), "zip,city,state\n90210,,CA\n");
   EXPECT_NE(
       build(dir).err.find("qvx: 1 of 1 row has faults:\n  the city is empty: 1 row, line 2\n"),
       std::string::npos);
@@ -130,13 +131,13 @@ TEST(BuildFaults, TheReportGroupsFaultsByKindThenShowsAtMostMaxErrors) {
 
 TEST(BuildFaults, ReportFileListsEveryBadRowAsRead) {
   TempDir dir;
-  writeFile(dir / "in.csv", kFaultyCsv);
-  const ToolResult result = build(dir, {"--report", dir / "bad.csv", "--max-errors", "1"});
+  writeFile(dir.file("in.csv"), kFaultyCsv);
+  const ToolResult result = build(dir, {"--report", dir.file("bad.csv"), "--max-errors", "1"});
   EXPECT_EQ(result.status, 1);
   std::string in = "\"";
-  in += dir / "in.csv";
+  in += dir.file("in.csv");
   in += '"';
-  EXPECT_EQ(readFile(dir / "bad.csv"),
+  EXPECT_EQ(readFile(dir.file("bad.csv")),
             "file,line,faults,row\n" + in + ",3,\"ZIP code '1' is not five digits\",\"1,A,CA\"\n" +
                 in + ",4,\"ZIP code '2' is not five digits\",\"2,B,CA\"\n" + in +
                 ",5,\"ZIP code '3' is not five digits\",\"3,C,CA\"\n" + in +
@@ -152,18 +153,18 @@ TEST(BuildFaults, ReportFileListsEveryBadRowAsRead) {
 
 TEST(BuildFaults, SkipInvalidBuildsFromTheGoodRowsAndSaysWhatItLeftOut) {
   TempDir dir;
-  writeFile(dir / "in.csv", kFaultyCsv);
+  writeFile(dir.file("in.csv"), kFaultyCsv);
   const ToolResult built = build(dir, {"--skip-invalid"});
   ASSERT_EQ(built.status, 0) << built.err;
   expectLines(built.err, {"qvx: 10 of 12 rows have faults, left out of the index:\n",
                           "  the city is empty: 2 rows, lines 9 to 10\n",
-                          "qvx: wrote " + dir / "out.qvx" +
+                          "qvx: wrote " + dir.file("out.qvx") +
                               ": 2 ZIP codes (kept 2 of 12 rows, left out 10 rows with faults), "
                               "data date 2024-03-01 (given by --date)\n"});
   EXPECT_EQ(built.err.find("no index written"), std::string::npos);
-  EXPECT_EQ(runTool({"state", "CA", "--index", dir / "out.qvx"}).out, "90210\n");
-  EXPECT_EQ(runTool({"zip", "90210", "--index", dir / "out.qvx"}).out, "BEVERLY HILLS, CA\n");
-  EXPECT_EQ(runTool({"zip", "10003", "--index", dir / "out.qvx"}).out, "NEW YORK, NY\n");
+  EXPECT_EQ(runTool({"state", "CA", "--index", dir.file("out.qvx")}).out, "90210\n");
+  EXPECT_EQ(runTool({"zip", "90210", "--index", dir.file("out.qvx")}).out, "BEVERLY HILLS, CA\n");
+  EXPECT_EQ(runTool({"zip", "10003", "--index", dir.file("out.qvx")}).out, "NEW YORK, NY\n");
 
   // --quiet: the left-out rows are no error, so nothing is said at all.
   const ToolResult quiet = build(dir, {"--skip-invalid", "--quiet"});
@@ -171,7 +172,7 @@ TEST(BuildFaults, SkipInvalidBuildsFromTheGoodRowsAndSaysWhatItLeftOut) {
   EXPECT_EQ(quiet.err, "");
 
   // With no good row there is nothing to build, skipped or not.
-  writeFile(dir / "in.csv", "zip,city,state\n1,A,CA\n");
+  writeFile(dir.file("in.csv"), "zip,city,state\n1,A,CA\n");
   const ToolResult empty = build(dir, {"--skip-invalid"});
   EXPECT_EQ(empty.status, 1);
   EXPECT_NE(empty.err.find("qvx: no index written: no row is free of faults\n"), std::string::npos)
@@ -197,11 +198,11 @@ TEST(BuildFaults, InputThatCannotBeATableStopsTheReadingWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeFile(dir / "in.csv", c.input);
+    writeFile(dir.file("in.csv"), c.input);
     const ToolResult result = build(dir, {"--skip-invalid"});
     EXPECT_EQ(result.status, 1);
-    if (!c.message.empty()) expectLines(result.err, {dir / "in.csv" + c.message});
-    EXPECT_FALSE(fileExists(dir / "out.qvx"));
+    if (!c.message.empty()) expectLines(result.err, {dir.file("in.csv") + c.message});
+    EXPECT_FALSE(fileExists(dir.file("out.qvx")));
   }
   EXPECT_NE(build(dir).err.find("qvx: no index written: the input has no data rows\n"),
             std::string::npos);
@@ -223,7 +224,8 @@ TEST(BuildFaults, AnEndlessBinaryInputEndsInAMessageUnderAMemoryLimit) {
 #endif
   TempDir dir;
   const ToolResult result = runProgram(
-      "/bin/sh", {"-c", limit + "exec \"$0\" build /dev/zero \"$1\"", toolPath(), dir / "out.qvx"});
+      "/bin/sh",
+      {"-c", limit + "exec \"$0\" build /dev/zero \"$1\"", toolPath(), dir.file("out.qvx")});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(result.err,
             "/dev/zero:1: a row is longer than 65536 bytes; reading stopped here, so "

@@ -21,66 +21,67 @@ bool runningAsRoot() { return ::geteuid() == 0; }
 
 TEST(BuildOutput, RefusalsLeaveTheExistingFileByteForByte) {
   TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
-  writeFile(dir / "notes.txt", "not an index\n");
-  ASSERT_EQ(::symlink((dir / "in.csv").c_str(), (dir / "link.csv").c_str()), 0);
-  ASSERT_EQ(::link((dir / "in.csv").c_str(), (dir / "hard.csv").c_str()), 0);
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  writeFile(dir.file("in.csv"), kSampleCsv);
+  writeFile(dir.file("notes.txt"), "not an index\n");
+  ASSERT_EQ(::symlink((dir.file("in.csv")).c_str(), (dir.file("link.csv")).c_str()), 0);
+  ASSERT_EQ(::link((dir.file("in.csv")).c_str(), (dir.file("hard.csv")).c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.file("fifo")).c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((dir.file("folder")).c_str(), 0700), 0);
   struct Case {
     const char* name;
     std::string output;
     std::string message;  // all of standard error
   };
-  const std::string input = dir / "in.csv";
+  const std::string input = dir.file("in.csv");
   const std::string ownInput = ": it is the input " + input +
                                ", and writing would destroy its data; give --force to replace it\n";
   const Case cases[] = {
       {"its own input", input, "qvx: will not write over " + input + ownInput},
-      {"a link to its input", dir / "link.csv",
-       "qvx: will not write over " + dir / "link.csv" + ownInput},
-      {"a hard link to its input", dir / "hard.csv",
-       "qvx: will not write over " + dir / "hard.csv" + ownInput},
-      {"a file that is not an index", dir / "notes.txt",
-       "qvx: will not write over " + dir / "notes.txt" +
+      {"a link to its input", dir.file("link.csv"),
+       "qvx: will not write over " + dir.file("link.csv") + ownInput},
+      {"a hard link to its input", dir.file("hard.csv"),
+       "qvx: will not write over " + dir.file("hard.csv") + ownInput},
+      {"a file that is not an index", dir.file("notes.txt"),
+       "qvx: will not write over " + dir.file("notes.txt") +
            ": it exists and is not an index file; give --force to replace it\n"},
-      {"a FIFO", dir / "fifo",
-       "qvx: will not write over " + dir / "fifo" +
+      {"a FIFO", dir.file("fifo"),
+       "qvx: will not write over " + dir.file("fifo") +
            ": it exists and is a FIFO; give --force to replace it\n"},
-      {"a folder", dir / "folder", "qvx: cannot write " + dir / "folder" + ": Is a directory\n"},
+      {"a folder", dir.file("folder"),
+       "qvx: cannot write " + dir.file("folder") + ": Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> before = dir.entries();
     const std::string content = readFile(input);
-    const std::string notes = readFile(dir / "notes.txt");
+    const std::string notes = readFile(dir.file("notes.txt"));
     const ToolResult result = runTool({"build", input, c.output, "--date", kSampleDate});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(readFile(input), content);
-    EXPECT_EQ(readFile(dir / "notes.txt"), notes);
+    EXPECT_EQ(readFile(dir.file("notes.txt")), notes);
     EXPECT_EQ(dir.entries(), before);
   }
 
   // --force writes over a file that is not an index, and over the input itself.
-  for (const std::string& output : {dir / "notes.txt", input}) {
+  for (const std::string& output : {dir.file("notes.txt"), input}) {
     SCOPED_TRACE(output);
     const ToolResult forced = runTool({"build", input, output, "--force", "--date", kSampleDate});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(runTool({"zip", "10001", "--index", output}).out, "NEW YORK, NY\n");
   }
   // An index is replaced without being asked.
-  writeFile(dir / "in.csv", "zip,city,state\n10001,Other,NY\n");
-  const ToolResult again = runTool({"build", input, dir / "notes.txt", "--date", kSampleDate});
+  writeFile(dir.file("in.csv"), "zip,city,state\n10001,Other,NY\n");
+  const ToolResult again = runTool({"build", input, dir.file("notes.txt"), "--date", kSampleDate});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(runTool({"zip", "10001", "--index", dir / "notes.txt"}).out, "OTHER, NY\n");
+  EXPECT_EQ(runTool({"zip", "10001", "--index", dir.file("notes.txt")}).out, "OTHER, NY\n");
 }
 
 TEST(BuildOutput, UnusableFilesAreUsageErrorsWithTheSystemsReason) {
   TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
-  writeFile(dir / "plain", "x");
-  ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+  writeFile(dir.file("in.csv"), kSampleCsv);
+  writeFile(dir.file("plain"), "x");
+  ASSERT_EQ(::mkdir((dir.file("folder")).c_str(), 0700), 0);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -88,38 +89,39 @@ TEST(BuildOutput, UnusableFilesAreUsageErrorsWithTheSystemsReason) {
   };
   std::vector<Case> cases = {
       {"input missing",
-       {dir / "absent.csv", dir / "out.qvx"},
-       "qvx: cannot read " + dir / "absent.csv" + ": No such file or directory\n"},
+       {dir.file("absent.csv"), dir.file("out.qvx")},
+       "qvx: cannot read " + dir.file("absent.csv") + ": No such file or directory\n"},
       {"input is a folder",
-       {dir / "in.csv", dir / "folder", dir / "out.qvx"},
-       "qvx: cannot read " + dir / "folder" + ": Is a directory\n"},
+       {dir.file("in.csv"), dir.file("folder"), dir.file("out.qvx")},
+       "qvx: cannot read " + dir.file("folder") + ": Is a directory\n"},
       // The output's folder is checked before any input is opened: the
       // missing input is not even mentioned.
       {"output folder missing",
-       {dir / "absent.csv", dir / "no/such/out.qvx"},
-       "qvx: cannot write " + dir / "no/such/out.qvx" + ": the folder " + dir / "no/such" +
+       {dir.file("absent.csv"), dir.file("no/such/out.qvx")},
+       "qvx: cannot write " + dir.file("no/such/out.qvx") + ": the folder " + dir.file("no/such") +
            " cannot be used: No such file or directory\n"},
       {"output folder is a file",
-       {dir / "in.csv", dir / "plain/out.qvx"},
-       "qvx: cannot write " + dir / "plain/out.qvx" + ": " + dir / "plain" + " is not a folder\n"},
+       {dir.file("in.csv"), dir.file("plain/out.qvx")},
+       "qvx: cannot write " + dir.file("plain/out.qvx") + ": " + dir.file("plain") +
+           " is not a folder\n"},
       {"report is the input",
-       {dir / "in.csv", dir / "out.qvx", "--report", dir / "in.csv"},
-       "qvx: cannot write the report " + dir / "in.csv" + ": it is the input " + dir / "in.csv" +
-           "\n"},
-      {"bad date", {dir / "in.csv", dir / "out.qvx", "--date", "2023-02-29"}, ""},
-      {"no output", {dir / "in.csv"}, ""},
+       {dir.file("in.csv"), dir.file("out.qvx"), "--report", dir.file("in.csv")},
+       "qvx: cannot write the report " + dir.file("in.csv") + ": it is the input " +
+           dir.file("in.csv") + "\n"},
+      {"bad date", {dir.file("in.csv"), dir.file("out.qvx"), "--date", "2023-02-29"}, ""},
+      {"no output", {dir.file("in.csv")}, ""},
   };
   if (!runningAsRoot()) {
-    ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0500), 0);
-    writeFile(dir / "secret.csv", kSampleCsv);
-    ASSERT_EQ(::chmod((dir / "secret.csv").c_str(), 0), 0);
+    ASSERT_EQ(::mkdir((dir.file("locked")).c_str(), 0500), 0);
+    writeFile(dir.file("secret.csv"), kSampleCsv);
+    ASSERT_EQ(::chmod((dir.file("secret.csv")).c_str(), 0), 0);
     cases.push_back({"output folder not writable",
-                     {dir / "in.csv", dir / "locked/out.qvx"},
-                     "qvx: cannot write " + dir / "locked/out.qvx" + ": the folder " +
-                         dir / "locked" + " is not writable: Permission denied\n"});
+                     {dir.file("in.csv"), dir.file("locked/out.qvx")},
+                     "qvx: cannot write " + dir.file("locked/out.qvx") + ": the folder " +
+                         dir.file("locked") + " is not writable: Permission denied\n"});
     cases.push_back({"input unreadable",
-                     {dir / "secret.csv", dir / "out.qvx"},
-                     "qvx: cannot read " + dir / "secret.csv" + ": Permission denied\n"});
+                     {dir.file("secret.csv"), dir.file("out.qvx")},
+                     "qvx: cannot read " + dir.file("secret.csv") + ": Permission denied\n"});
   }
   const std::vector<std::string> before = dir.entries();
   for (const Case& c : cases) {
@@ -149,21 +151,25 @@ void setModified(const std::string& path, int year, int month, int day) {
 
 TEST(BuildOutput, TheDefaultDateIsTheNewestModificationDateOfTheInputs) {
   TempDir dir;
-  writeFile(dir / "a.csv", "zip,city,state\n90210,Beverly Hills,CA\n");
-  writeFile(dir / "b.csv", "zip,city,state\n10001,New York,NY\n");
-  setModified(dir / "a.csv", 2019, 6, 1);
-  setModified(dir / "b.csv", 2017, 1, 31);
-  const ToolResult built = runTool({"build", dir / "a.csv", dir / "b.csv", dir / "out.qvx"});
+  writeFile(dir.file("a.csv"), "zip,city,state\n90210,Beverly Hills,CA\n");
+  writeFile(dir.file("b.csv"), "zip,city,state\n10001,New York,NY\n");
+  setModified(dir.file("a.csv"), 2019, 6, 1);
+  setModified(dir.file("b.csv"), 2017, 1, 31);
+  const ToolResult built =
+      runTool({"build", dir.file("a.csv"), dir.file("b.csv"), dir.file("out.qvx")});
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_NE(built.err.find("data date 2019-06-01 (the newest modification date of the input; "
                            "--date sets another)\n"),
             std::string::npos)
       << built.err;
-  EXPECT_NE(runTool({"info", "--index", dir / "out.qvx"}).out.find("data date       2019-06-01\n"),
-            std::string::npos);
+  EXPECT_NE(
+      runTool({"info", "--index", dir.file("out.qvx")}).out.find("data date       2019-06-01\n"),
+      std::string::npos);
 
-  ASSERT_EQ(runTool({"build", dir / "a.csv", dir / "dated.qvx", "--date", "2001-09-30"}).status, 0);
-  EXPECT_NE(runTool({"info", "--index", dir / "dated.qvx"}).out.find("2001-09-30"),
+  ASSERT_EQ(
+      runTool({"build", dir.file("a.csv"), dir.file("dated.qvx"), "--date", "2001-09-30"}).status,
+      0);
+  EXPECT_NE(runTool({"info", "--index", dir.file("dated.qvx")}).out.find("2001-09-30"),
             std::string::npos);
   // The help says where the default comes from.
   EXPECT_NE(runTool({"build", "--help"}).out.find("the newest modification date of the input"),
@@ -179,15 +185,15 @@ TEST(BuildOutput, TheDefaultIndexCarriesTheDateOfTheBundledData) {
 
 TEST(BuildOutput, QuietSaysNothingButErrors) {
   TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
-  const ToolResult built = runTool({"build", dir / "in.csv", dir / "out.qvx", "--quiet"});
+  writeFile(dir.file("in.csv"), kSampleCsv);
+  const ToolResult built = runTool({"build", dir.file("in.csv"), dir.file("out.qvx"), "--quiet"});
   EXPECT_EQ(built.status, 0);
   EXPECT_EQ(built.out, "");
   EXPECT_EQ(built.err, "");
-  writeFile(dir / "in.csv", "zip,city,state\n1,A,CA\n");
-  const ToolResult refused = runTool({"build", dir / "in.csv", dir / "out.qvx", "-q"});
+  writeFile(dir.file("in.csv"), "zip,city,state\n1,A,CA\n");
+  const ToolResult refused = runTool({"build", dir.file("in.csv"), dir.file("out.qvx"), "-q"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find(dir / "in.csv:2: ZIP code '1' is not five digits\n"),
+  EXPECT_NE(refused.err.find(dir.file("in.csv:2: ZIP code '1' is not five digits\n")),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(refused.err.find("read 1 row"), std::string::npos);

@@ -17,25 +17,25 @@ namespace {
 
 ToolResult build(const TempDir& dir, const std::string& input, const std::string& output,
                  std::vector<std::string> extra = {"--date", kSampleDate}) {
-  std::vector<std::string> args = {"build", dir / input, dir / output};
+  std::vector<std::string> args = {"build", dir.file(input), dir.file(output)};
   args.insert(args.end(), extra.begin(), extra.end());
   return runTool(args);
 }
 
 ToolResult zipQuery(const TempDir& dir, const std::string& index, const std::string& zip) {
-  return runTool({"zip", zip, "--index", dir / index});
+  return runTool({"zip", zip, "--index", dir.file(index)});
 }
 
 TEST(Build, FromCsvReportsItsCountsAndAnswers) {
   TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
+  writeFile(dir.file("in.csv"), kSampleCsv);
   const ToolResult built = build(dir, "in.csv", "out.qvx");
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_NE(built.err.find("in.csv: read 7 rows; zip, city, state from columns 1, 2, 3 (named by "
                            "the header)\n"),
             std::string::npos)
       << built.err;
-  EXPECT_NE(built.err.find("qvx: wrote " + dir / "out.qvx" +
+  EXPECT_NE(built.err.find("qvx: wrote " + dir.file("out.qvx") +
                            ": 7 ZIP codes (kept 7 of 7 rows), data date 2024-03-01 (given by "
                            "--date)\n"),
             std::string::npos)
@@ -55,10 +55,10 @@ TEST(Build, FromCsvReportsItsCountsAndAnswers) {
 
 TEST(Build, TsvWithReorderedColumnsBomAndCrlfGivesTheSameFile) {
   TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
+  writeFile(dir.file("in.csv"), kSampleCsv);
   // The same records: columns in another order and letter case, an extra
   // column, a byte-order mark, CRLF line ends, quoted fields and a blank line.
-  writeFile(dir / "in.tsv",
+  writeFile(dir.file("in.tsv"),
             "\xEF\xBB\xBF"
             "State\tnote\tZIP_state\tCity\tZip\r\n"
             "CA\tx\tCA\tBeverly Hills\t90210\r\n"
@@ -75,12 +75,12 @@ TEST(Build, TsvWithReorderedColumnsBomAndCrlfGivesTheSameFile) {
   EXPECT_NE(built.err.find("read 7 rows; zip, city, state, zip_state from columns 5, 4, 1, 3"),
             std::string::npos)
       << built.err;
-  EXPECT_EQ(readFile(dir / "tsv.qvx"), readFile(dir / "csv.qvx"));
+  EXPECT_EQ(readFile(dir.file("tsv.qvx")), readFile(dir.file("csv.qvx")));
 }
 
 TEST(Build, QuotedFieldsKeepDelimitersAndQuotes) {
   TempDir dir;
-  writeFile(dir / "in.csv",
+  writeFile(dir.file("in.csv"),
             "zip,city,state\n"
             "27101,\"Winston, \"\"Old\"\" Salem\",NC\n");
   ASSERT_EQ(build(dir, "in.csv", "out.qvx").status, 0);
@@ -89,13 +89,13 @@ TEST(Build, QuotedFieldsKeepDelimitersAndQuotes) {
 
 TEST(Build, ZipStateColumnGivesTheZipItsOwnState) {
   TempDir dir;
-  writeFile(dir / "in.csv",
+  writeFile(dir.file("in.csv"),
             "zip,city,state,zip_state\n"
             "97201,Portland,OR,OR\n"
             "04101,Portland,ME,OR\n");
   ASSERT_EQ(build(dir, "in.csv", "out.qvx").status, 0);
   EXPECT_EQ(zipQuery(dir, "out.qvx", "04101").out, "PORTLAND, OR\n");
-  const ToolResult zips = runTool({"state", "OR", "--index", dir / "out.qvx"});
+  const ToolResult zips = runTool({"state", "OR", "--index", dir.file("out.qvx")});
   EXPECT_EQ(zips.status, 0) << zips.err;
   EXPECT_EQ(zips.out, "04101\n97201\n");
 }
@@ -111,49 +111,51 @@ std::string geoNamesRow(const std::string& country, const std::string& zip,
 
 TEST(Build, GeoNamesFilesWithMilitaryRowsAndTerritoriesMakeOneIndex) {
   TempDir dir;
-  writeFile(dir / "US.txt", geoNamesRow("US", "90210", "Beverly Hills", "California", "CA") +
-                                geoNamesRow("US", "09001", "APO AE", "", "") +
-                                geoNamesRow("US", "34002", "Miami FPO AA", "", "") +
-                                geoNamesRow("US", "96201", "DPO AP", "", "") +
-                                geoNamesRow("US", "10001", "New York", "New York", "NY"));
-  writeFile(dir / "PR.txt", geoNamesRow("PR", "00601", "Adjuntas", "Puerto Rico", "PR") +
-                                geoNamesRow("PR", "00602", "Aguada", "Puerto Rico", "PR"));
-  const ToolResult built =
-      runTool({"build", dir / "US.txt", dir / "PR.txt", dir / "out.qvx", "--date", kSampleDate});
+  writeFile(dir.file("US.txt"), geoNamesRow("US", "90210", "Beverly Hills", "California", "CA") +
+                                    geoNamesRow("US", "09001", "APO AE", "", "") +
+                                    geoNamesRow("US", "34002", "Miami FPO AA", "", "") +
+                                    geoNamesRow("US", "96201", "DPO AP", "", "") +
+                                    geoNamesRow("US", "10001", "New York", "New York", "NY"));
+  writeFile(dir.file("PR.txt"), geoNamesRow("PR", "00601", "Adjuntas", "Puerto Rico", "PR") +
+                                    geoNamesRow("PR", "00602", "Aguada", "Puerto Rico", "PR"));
+  const ToolResult built = runTool({"build", dir.file("US.txt"), dir.file("PR.txt"),
+                                    dir.file("out.qvx"), "--date", kSampleDate});
   ASSERT_EQ(built.status, 0) << built.err;
   for (const std::string& line :
-       {dir / "US.txt" + ": read 5 rows; zip, city, state from columns 2, 3, 5 (GeoNames postal "
-                         "code file)\n",
-        dir / "PR.txt" + ": read 2 rows;",
+       {dir.file("US.txt") +
+            ": read 5 rows; zip, city, state from columns 2, 3, 5 (GeoNames postal "
+            "code file)\n",
+        dir.file("PR.txt") + ": read 2 rows;",
         std::string("7 ZIP codes (kept 7 of 7 rows, took 3 military states from city names)")})
     EXPECT_NE(built.err.find(line), std::string::npos) << line << "\nin:\n" << built.err;
   EXPECT_EQ(zipQuery(dir, "out.qvx", "09001").out, "APO AE, AE\n");
   EXPECT_EQ(zipQuery(dir, "out.qvx", "34002").out, "MIAMI FPO AA, AA\n");
   EXPECT_EQ(zipQuery(dir, "out.qvx", "00602").out, "AGUADA, PR\n");
-  EXPECT_EQ(runTool({"states", "--index", dir / "out.qvx"}).out, "AA\nAE\nAP\nCA\nNY\nPR\n");
+  EXPECT_EQ(runTool({"states", "--index", dir.file("out.qvx")}).out, "AA\nAE\nAP\nCA\nNY\nPR\n");
 
   // Said outright, the format gives the same file.
-  ASSERT_EQ(runTool({"build", dir / "US.txt", dir / "PR.txt", dir / "forced.qvx", "--date",
-                     kSampleDate, "--format", "geonames"})
+  ASSERT_EQ(runTool({"build", dir.file("US.txt"), dir.file("PR.txt"), dir.file("forced.qvx"),
+                     "--date", kSampleDate, "--format", "geonames"})
                 .status,
             0);
-  EXPECT_EQ(readFile(dir / "forced.qvx"), readFile(dir / "out.qvx"));
+  EXPECT_EQ(readFile(dir.file("forced.qvx")), readFile(dir.file("out.qvx")));
 
   // A ZIP code in two files is a duplicate like any other, named with both places.
-  writeFile(dir / "again.txt", geoNamesRow("PR", "00601", "Adjuntas", "Puerto Rico", "PR"));
-  const ToolResult twice = runTool({"build", dir / "US.txt", dir / "PR.txt", dir / "again.txt",
-                                    dir / "twice.qvx", "--date", kSampleDate});
+  writeFile(dir.file("again.txt"), geoNamesRow("PR", "00601", "Adjuntas", "Puerto Rico", "PR"));
+  const ToolResult twice =
+      runTool({"build", dir.file("US.txt"), dir.file("PR.txt"), dir.file("again.txt"),
+               dir.file("twice.qvx"), "--date", kSampleDate});
   EXPECT_EQ(twice.status, 1);
-  EXPECT_NE(twice.err.find(dir / "again.txt:1: ZIP code 00601 occurs again (first on " +
-                           dir / "PR.txt:1)\n"),
+  EXPECT_NE(twice.err.find(dir.file("again.txt:1: ZIP code 00601 occurs again (first on ") +
+                           dir.file("PR.txt:1)\n")),
             std::string::npos)
       << twice.err;
-  EXPECT_FALSE(fileExists(dir / "twice.qvx"));
+  EXPECT_FALSE(fileExists(dir.file("twice.qvx")));
 }
 
 TEST(Build, HeaderAliasesAndColumnNumbersGiveTheSameFile) {
   TempDir dir;
-  writeFile(dir / "in.csv", kSampleCsv);
+  writeFile(dir.file("in.csv"), kSampleCsv);
   ASSERT_EQ(build(dir, "in.csv", "csv.qvx").status, 0);
   const std::string rows =
       "90210,Beverly Hills,CA\n90211,Beverly Hills,CA\n10001,New York,NY\n62701,Springfield,IL\n"
@@ -185,22 +187,22 @@ TEST(Build, HeaderAliasesAndColumnNumbersGiveTheSameFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeFile(dir / "in.txt", c.text);
+    writeFile(dir.file("in.txt"), c.text);
     std::vector<std::string> extra = {"--date", kSampleDate};
     extra.insert(extra.end(), c.options.begin(), c.options.end());
     const ToolResult built = build(dir, "in.txt", "other.qvx", extra);
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(readFile(dir / "other.qvx"), readFile(dir / "csv.qvx"));
+    EXPECT_EQ(readFile(dir.file("other.qvx")), readFile(dir.file("csv.qvx")));
   }
 }
 
 TEST(Build, AHeaderlessTableIsRefusedWithItsFirstLineAndHowToMapIt) {
   TempDir dir;
-  writeFile(dir / "in.tsv", "90210\tBeverly Hills\tCA\n10001\tNew York\tNY\n");
+  writeFile(dir.file("in.tsv"), "90210\tBeverly Hills\tCA\n10001\tNew York\tNY\n");
   const ToolResult result = build(dir, "in.tsv", "out.qvx");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            dir / "in.tsv" +
+            dir.file("in.tsv") +
                 ":1: cannot tell which columns hold the ZIP code, the city and the state: the "
                 "first line names none of them\n"
                 "  the first line, column by column: 1=90210 | 2=Beverly Hills | 3=CA\n"
@@ -209,12 +211,12 @@ TEST(Build, AHeaderlessTableIsRefusedWithItsFirstLineAndHowToMapIt) {
                 "  if it is a header, name the columns zip, city and state (or zipcode, "
                 "postal_code, place_name, state_code...), or map them by number: --columns "
                 "zip=N,city=N,state=N\n");
-  EXPECT_FALSE(fileExists(dir / "out.qvx"));
+  EXPECT_FALSE(fileExists(dir.file("out.qvx")));
 }
 
 TEST(Build, BytesFrom0x80UpAreStoredAsTheyAre) {
   TempDir dir;
-  writeFile(dir / "in.csv", "zip,city,state\n81212,Ca\xC3\xB1on City,co\n");
+  writeFile(dir.file("in.csv"), "zip,city,state\n81212,Ca\xC3\xB1on City,co\n");
   ASSERT_EQ(build(dir, "in.csv", "out.qvx").status, 0);
   EXPECT_EQ(zipQuery(dir, "out.qvx", "81212").out, "CA\xC3\xB1ON CITY, CO\n");
 }
@@ -227,27 +229,28 @@ TEST(Build, MoreRowsThanAnIndexHoldsStopTheReadingBeforeTheBuild) {
     std::snprintf(row, sizeof row, "%05d,Town,CA\n", zip);
     input += row;
   }
-  writeFile(dir / "in.csv", input);
+  writeFile(dir.file("in.csv"), input);
   for (const char* skip : {"--on-duplicate", "--skip-invalid"}) {
     SCOPED_TRACE(skip);
     std::vector<std::string> extra = {"--date", kSampleDate, skip};
     if (extra.back() == "--on-duplicate") extra.push_back("first");
     const ToolResult result = build(dir, "in.csv", "out.qvx", extra);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find(dir / "in.csv:65537: reading stopped here: an index holds at most "
-                                    "65535 ZIP codes, and the input has more\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find(dir.file("in.csv") + ":65537: reading stopped here: an index holds at most "
+                                             "65535 ZIP codes, and the input has more\n"),
+        std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find("Scanning data"), std::string::npos);
-    EXPECT_FALSE(fileExists(dir / "out.qvx"));
+    EXPECT_FALSE(fileExists(dir.file("out.qvx")));
   }
 }
 
 TEST(Build, DataTheLibraryRefusesIsReportedInWords) {
   TempDir dir;
   // Too long for a coded key of 22 bytes, whatever the code.
-  writeFile(dir / "in.csv", "zip,city,state\n10001,New York,NY\n90210," + std::string(200, 'X') +
-                                "Y,CA\n10002,New York,NY\n");
+  writeFile(dir.file("in.csv"), "zip,city,state\n10001,New York,NY\n90210," +
+                                    std::string(200, 'X') + "Y,CA\n10002,New York,NY\n");
   const ToolResult result = build(dir, "in.csv", "out.qvx");
   EXPECT_EQ(result.status, 1);
   // The line, the record and the reason, then the result.
@@ -295,7 +298,7 @@ TEST(Build, DuplicatePolicies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "default" : c.options[1]);
     TempDir dir;
-    writeFile(dir / "in.csv",
+    writeFile(dir.file("in.csv"),
               "zip,city,state\n"
               "90210,Beverly Hills,CA\n"
               "10001,New York,NY\n"
@@ -308,7 +311,7 @@ TEST(Build, DuplicatePolicies) {
       EXPECT_NE(built.err.find(c.report), std::string::npos) << built.err;
     }
     if (c.status != 0) {
-      EXPECT_FALSE(fileExists(dir / "out.qvx"));
+      EXPECT_FALSE(fileExists(dir.file("out.qvx")));
       continue;
     }
     EXPECT_EQ(zipQuery(dir, "out.qvx", "90210").out, c.answer);

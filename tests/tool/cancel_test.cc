@@ -21,9 +21,9 @@ constexpr int kInterrupted = 128 + SIGINT;
 
 TEST(Cancel, InterruptDuringTheBuildKeepsTheEarlierIndex) {
   TempDir dir;
-  writeFile(dir / "small.csv", kSampleCsv);
-  const std::string index = dir / "zips.qvx";
-  ASSERT_EQ(runTool({"build", dir / "small.csv", index, "--date", kSampleDate}).status, 0);
+  writeFile(dir.file("small.csv"), kSampleCsv);
+  const std::string index = dir.file("zips.qvx");
+  ASSERT_EQ(runTool({"build", dir.file("small.csv"), index, "--date", kSampleDate}).status, 0);
   const std::string earlier = readFile(index);
   const std::vector<std::string> files = dir.entries();
 
@@ -40,7 +40,8 @@ TEST(Cancel, InterruptDuringTheBuildKeepsTheEarlierIndex) {
       build.signal(number);
       const ToolResult result = build.finish();
       if (result.status == 0) {
-        ASSERT_EQ(runTool({"build", dir / "small.csv", index, "--date", kSampleDate}).status, 0);
+        ASSERT_EQ(runTool({"build", dir.file("small.csv"), index, "--date", kSampleDate}).status,
+                  0);
         continue;
       }
       ++cancelled;
@@ -57,9 +58,9 @@ TEST(Cancel, InterruptDuringTheBuildKeepsTheEarlierIndex) {
 
 TEST(Cancel, InterruptWhileReadingTheInputWritesNothing) {
   TempDir dir;
-  const std::string fifo = dir / "input.csv";
+  const std::string fifo = dir.file("input.csv");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  RunningTool build({"build", fifo, dir / "zips.qvx"});
+  RunningTool build({"build", fifo, dir.file("zips.qvx")});
   // Opening the pipe's writing end returns once the tool opened the reading
   // end, and the tool watches for the signal before it opens its input.
   const int writer = open(fifo.c_str(), O_WRONLY);
@@ -82,7 +83,7 @@ TEST(Cancel, ClosedPipeStopsTheBuildAndWritesNothing) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string tool = toolPath(), input = dataPath("us-zipcodes.csv"),
-                    output = dir / "zips.qvx";
+                    output = dir.file("zips.qvx");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -62,8 +62,8 @@ const std::vector<std::string> kVerdicts = {
 
 TEST(Check, VerdictsOfEveryKindOfRow) {
   TempDir dir;
-  writeFile(dir / "list.csv", kList);
-  const ToolResult result = check({dir / "list.csv"});
+  writeFile(dir.file("list.csv"), kList);
+  const ToolResult result = check({dir.file("list.csv")});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(linesOf(result.out), kVerdicts);
   const std::vector<std::string> summary = linesOf(result.err);
@@ -76,16 +76,16 @@ TEST(Check, VerdictsOfEveryKindOfRow) {
 
 TEST(Check, OutputForms) {
   TempDir dir;
-  writeFile(dir / "list.csv", kList);
+  writeFile(dir.file("list.csv"), kList);
 
-  const ToolResult problems = check({dir / "list.csv", "--only-problems"});
+  const ToolResult problems = check({dir.file("list.csv"), "--only-problems"});
   EXPECT_EQ(problems.status, 1);
   std::vector<std::string> expected = kVerdicts;
   expected.erase(expected.begin() + 1, expected.begin() + 3);  // the two ok rows
   EXPECT_EQ(linesOf(problems.out), expected);
 
   // --fix writes the corrections into the row's own columns; other rows stay.
-  const ToolResult fixed = check({dir / "list.csv", "--fix"});
+  const ToolResult fixed = check({dir.file("list.csv"), "--fix"});
   const std::vector<std::string> lines = linesOf(fixed.out);
   ASSERT_EQ(lines.size(), kVerdicts.size());
   EXPECT_EQ(lines[3], "3,63101,SAINT LOUIS,MO,,fixable,city written differently,SAINT LOUIS,MO,");
@@ -94,7 +94,7 @@ TEST(Check, OutputForms) {
   EXPECT_EQ(lines[9], kVerdicts[9]);
 
   // NDJSON: one object per row, named by the header.
-  const ToolResult json = check({dir / "list.csv", "--json"});
+  const ToolResult json = check({dir.file("list.csv"), "--json"});
   EXPECT_EQ(json.status, 1);
   const std::vector<std::string> objects = linesOf(json.out);
   ASSERT_EQ(objects.size(), 12u);
@@ -111,9 +111,9 @@ TEST(Check, OutputForms) {
 TEST(Check, InputsAndExitStatuses) {
   TempDir dir;
   // Every row ok: status 0. Two files, one header in the output.
-  writeFile(dir / "a.csv", "zip,city,state\n90210,Beverly Hills,CA\n");
-  writeFile(dir / "b.csv", "zip,city,state\n63101,Saint Louis,MO\n");
-  const ToolResult ok = check({dir / "a.csv", dir / "b.csv"});
+  writeFile(dir.file("a.csv"), "zip,city,state\n90210,Beverly Hills,CA\n");
+  writeFile(dir.file("b.csv"), "zip,city,state\n63101,Saint Louis,MO\n");
+  const ToolResult ok = check({dir.file("a.csv"), dir.file("b.csv")});
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(linesOf(ok.out),
             (std::vector<std::string>{
@@ -122,35 +122,35 @@ TEST(Check, InputsAndExitStatuses) {
   EXPECT_EQ(linesOf(ok.err)[0], "qvx: checked 2 rows: 2 ok, 0 fixable, 0 invalid");
 
   // TSV without a header, columns by number; the output is CSV.
-  writeFile(dir / "list.tsv", "x\tSt Louis\t63101\tmo\n");
+  writeFile(dir.file("list.tsv"), "x\tSt Louis\t63101\tmo\n");
   const ToolResult tsv =
-      check({dir / "list.tsv", "--no-header", "--columns", "zip=3,city=2,state=4"});
+      check({dir.file("list.tsv"), "--no-header", "--columns", "zip=3,city=2,state=4"});
   EXPECT_EQ(tsv.status, 1) << tsv.err;
   EXPECT_EQ(tsv.out, "x,St Louis,63101,mo,fixable,city written differently,SAINT LOUIS,MO,\n");
 
   // Standard input when no file is named.
   const ToolResult piped =
       runProgram("/bin/sh", {"-c", toolPath() + " check --index '" + defaultIndexPath() + "' < '" +
-                                       (dir / "a.csv") + "'"});
+                                       (dir.file("a.csv")) + "'"});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(linesOf(piped.out).size(), 2u);
 
   // A row short of the mapped columns is a row with a problem, not the end.
-  writeFile(dir / "short.csv", "zip,city,state\n90210,Beverly Hills\n63101,Saint Louis,MO\n");
-  const ToolResult shortRow = check({dir / "short.csv"});
+  writeFile(dir.file("short.csv"), "zip,city,state\n90210,Beverly Hills\n63101,Saint Louis,MO\n");
+  const ToolResult shortRow = check({dir.file("short.csv")});
   EXPECT_EQ(shortRow.status, 1);
   EXPECT_EQ(linesOf(shortRow.out).size(), 3u);
   EXPECT_NE(shortRow.out.find("invalid,row has too few fields"), std::string::npos);
 
   // Usage errors: status 2.
-  EXPECT_EQ(check({dir / "missing.csv"}).status, 2);
-  writeFile(dir / "unmapped.csv", "a,b,c\n1,2,3\n");
-  const ToolResult unmapped = check({dir / "unmapped.csv"});
+  EXPECT_EQ(check({dir.file("missing.csv")}).status, 2);
+  writeFile(dir.file("unmapped.csv"), "a,b,c\n1,2,3\n");
+  const ToolResult unmapped = check({dir.file("unmapped.csv")});
   EXPECT_EQ(unmapped.status, 2);
   EXPECT_NE(unmapped.err.find("--columns"), std::string::npos) << unmapped.err;
-  EXPECT_EQ(check({dir / "a.csv", "--no-such-option"}).status, 2);
-  writeFile(dir / "open-quote.csv", "zip,city,state\n90210,\"Beverly Hills,CA\n");
-  EXPECT_EQ(check({dir / "open-quote.csv"}).status, 2);
+  EXPECT_EQ(check({dir.file("a.csv"), "--no-such-option"}).status, 2);
+  writeFile(dir.file("open-quote.csv"), "zip,city,state\n90210,\"Beverly Hills,CA\n");
+  EXPECT_EQ(check({dir.file("open-quote.csv")}).status, 2);
 }
 
 TEST(Check, LookupsThatFoundNothingSuggestTheNameMeant) {

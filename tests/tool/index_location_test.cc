@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 
 // An index in which 90210 is not Beverly Hills, to tell it from the default one.
 std::string buildOtherIndex(const TempDir& dir) {
-  writeFile(dir / "other.csv", "zip,city,state\n90210,Elsewhere,NV\n");
-  const std::string index = dir / "other.qvx";
-  const ToolResult built = runTool({"build", dir / "other.csv", index, "--date", kSampleDate});
+  writeFile(dir.file("other.csv"), "zip,city,state\n90210,Elsewhere,NV\n");
+  const std::string index = dir.file("other.qvx");
+  const ToolResult built = runTool({"build", dir.file("other.csv"), index, "--date", kSampleDate});
   EXPECT_EQ(built.status, 0) << built.err;
   return index;
 }
@@ -45,9 +45,9 @@ TEST(IndexLocation, OptionBeatsEnvironmentBeatsDefault) {
 
 TEST(IndexLocation, InstalledLayoutFindsTheSharedIndexAndNotTheWorkingDirectory) {
   TempDir prefix;
-  fs::create_directories(prefix / "bin");
-  fs::create_directories(prefix / "share/qvx");
-  const std::string tool = prefix / "bin/qvx";
+  fs::create_directories(prefix.file("bin"));
+  fs::create_directories(prefix.file("share/qvx"));
+  const std::string tool = prefix.file("bin/qvx");
   fs::copy_file(toolPath(), tool);
 
   // No index anywhere: the message says how to name one and where it looked.
@@ -56,10 +56,10 @@ TEST(IndexLocation, InstalledLayoutFindsTheSharedIndexAndNotTheWorkingDirectory)
   EXPECT_NE(missing.err.find("no index file: give --index PATH or set QVX_INDEX"),
             std::string::npos)
       << missing.err;
-  EXPECT_NE(missing.err.find(prefix / "share/qvx/us-zipcodes.qvx"), std::string::npos)
+  EXPECT_NE(missing.err.find(prefix.file("share/qvx/us-zipcodes.qvx")), std::string::npos)
       << missing.err;
 
-  fs::copy_file(defaultIndexPath(), prefix / "share/qvx/us-zipcodes.qvx");
+  fs::copy_file(defaultIndexPath(), prefix.file("share/qvx/us-zipcodes.qvx"));
   const ToolResult found = runProgram(tool, {"zip", "90210"});
   EXPECT_EQ(found.status, 0) << found.err;
   EXPECT_EQ(found.out, "BEVERLY HILLS, CA\n");

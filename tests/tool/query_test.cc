@@ -20,15 +20,16 @@ class Query : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    writeFile(*dir_ / "in.csv", kSampleCsv);
-    const ToolResult built = runTool({"build", *dir_ / "in.csv", index(), "--date", kSampleDate});
+    writeFile(dir_->file("in.csv"), kSampleCsv);
+    const ToolResult built =
+        runTool({"build", dir_->file("in.csv"), index(), "--date", kSampleDate});
     ASSERT_EQ(built.status, 0) << built.err;
   }
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
   }
-  static std::string index() { return *dir_ / "sample.qvx"; }
+  static std::string index() { return dir_->file("sample.qvx"); }
 
   static ToolResult query(std::vector<std::string> args) {
     args.push_back("--index");
@@ -233,24 +234,24 @@ TEST_F(Query, InfoAddsUpToTheFile) {
 
 TEST(QueryFiles, FilesThatCannotBeOpenedAreNamedWithTheCause) {
   TempDir dir;
-  writeFile(dir / "short.qvx", "QVM");
-  writeFile(dir / "table.csv", kSampleCsv);
-  ASSERT_EQ(mkfifo((dir / "fifo.qvx").c_str(), 0600), 0);  // no writer ever comes
-  ASSERT_EQ(mkdir((dir / "folder.qvx").c_str(), 0700), 0);
+  writeFile(dir.file("short.qvx"), "QVM");
+  writeFile(dir.file("table.csv"), kSampleCsv);
+  ASSERT_EQ(mkfifo((dir.file("fifo.qvx")).c_str(), 0600), 0);  // no writer ever comes
+  ASSERT_EQ(mkdir((dir.file("folder.qvx")).c_str(), 0700), 0);
   struct Case {
     std::string index;
     std::string message;
   };
   const Case cases[] = {
-      {dir / "absent.qvx", "cannot open index " + dir / "absent.qvx" +
-                               " (No such file or directory): the file cannot be found, read "
-                               "or written (result -4)"},
-      {dir / "short.qvx", "the file ends inside the index header (result 111)"},
-      {dir / "table.csv", "not an index file (result 112)"},
-      {dir / "fifo.qvx", "cannot open index " + dir / "fifo.qvx" +
-                             " (is a FIFO, not a regular file): the file cannot be found, read "
-                             "or written (result -4)"},
-      {dir / "folder.qvx", "(is a directory, not a regular file)"},
+      {dir.file("absent.qvx"), "cannot open index " + dir.file("absent.qvx") +
+                                   " (No such file or directory): the file cannot be found, read "
+                                   "or written (result -4)"},
+      {dir.file("short.qvx"), "the file ends inside the index header (result 111)"},
+      {dir.file("table.csv"), "not an index file (result 112)"},
+      {dir.file("fifo.qvx"), "cannot open index " + dir.file("fifo.qvx") +
+                                 " (is a FIFO, not a regular file): the file cannot be found, read "
+                                 "or written (result -4)"},
+      {dir.file("folder.qvx"), "(is a directory, not a regular file)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
