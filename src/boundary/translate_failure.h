@@ -23,9 +23,7 @@ std::int32_t translateFailures(Body&& body, CodeOf&& codeOf) noexcept {
   FailureKind kind;
   try {
     return body();
-  } catch (const MemoryError&) {
-    kind = FailureKind::Memory;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc&) {  // MemoryError included
     kind = FailureKind::Memory;
   } catch (const NotSupportedError&) {
     kind = FailureKind::NotSupported;

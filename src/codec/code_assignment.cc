@@ -8,21 +8,10 @@
 
 namespace qvx::internal {
 
-namespace {
-
-// BitSet::allocate swallows a failed allocation and leaves a set that ignores
-// every write; a path in such a set would silently become a wrong code.
-void allocateBits(BitSet& bits, std::uint32_t maxBits) {
-  bits.allocate(maxBits);
-  if (bits.byteCount() == 0) throw MemoryError();
-}
-
-}  // namespace
-
-TreePath::TreePath(std::uint32_t maxBits) { allocateBits(bits_, maxBits); }
+TreePath::TreePath(std::uint32_t maxBits) { bits_.allocate(maxBits); }
 
 TreePath::TreePath(const TreePath& parent, std::uint32_t bit, std::uint32_t maxBits) {
-  allocateBits(bits_, maxBits);
+  bits_.allocate(maxBits);
   for (std::uint32_t j = 0; j < parent.length_; ++j) bits_.set(j, parent.bit(j));
   bits_.set(parent.length_, bit);
   length_ = parent.length_ + 1;

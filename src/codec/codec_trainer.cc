@@ -161,9 +161,6 @@ int CodecTrainer::finish() {
     if (!state_->keysSeen) state_->addKey(reinterpret_cast<const std::uint8_t*>(" "), 1);
     state_->finish();
     return 1;
-  } catch (const MemoryError&) {
-    state_->finish();
-    return -1;
   } catch (const std::bad_alloc&) {
     state_->finish();
     return -1;

@@ -31,7 +31,10 @@ class CodecTrainer {
   // key longer than maxKeyLength is counted but not remembered: the next key
   // is counted even when it equals it.
   int addKey(const char* keyText);
-  // Ends the list. Returns 1, or -1 when a failure occurred inside it.
+  // Ends the list. Returns 1, or -1 when memory ran out inside it: the one
+  // place below the boundary that reports running out of memory by its
+  // result instead of raising std::bad_alloc (its caller, the index run,
+  // raises it).
   int finish();
   // Writes the model sections at the stream's position (which must be a
   // multiple of 4) and fills the codec block. Raises FileError, FormatError

@@ -4,14 +4,16 @@
 // boundary/ catches them, through translate_failure.h, and turns them into
 // result codes. Nothing below the boundary catches a failure to hide it.
 //
-// Running out of memory has one meaning and two spellings: a buffer the
-// library sizes itself is allocated with new (std::nothrow) and a null
-// result raises MemoryError; a standard container's growth raises
-// std::bad_alloc. The boundary maps both to the same memory code, and the
-// failure translation test holds it to that.
+// Running out of memory raises std::bad_alloc, whoever allocates: new, a
+// standard container's growth, or code that finds a size it cannot hold
+// (MemoryError is that same type, under the name the other kinds share).
+// Nothing below the boundary reports it by a return value instead. The
+// boundary maps it to the memory code, and the failure translation test
+// holds it to that.
 #ifndef QVX_COMMON_FAILURE_H
 #define QVX_COMMON_FAILURE_H
 
+#include <new>
 #include <string>
 
 namespace qvx::internal {
@@ -23,7 +25,7 @@ class Failure {
 };
 
 // Memory cannot be allocated.
-class MemoryError : public Failure {};
+using MemoryError = std::bad_alloc;
 
 // An unsupported platform operation.
 class NotSupportedError : public Failure {};

@@ -2,12 +2,11 @@
 
 namespace qvx::internal {
 
-void BitSet::allocate(std::uint32_t bitCount) noexcept {
+void BitSet::allocate(std::uint32_t bitCount) {
   clear();
   const std::uint32_t byteCount = bitCount / 8 + 1;
-  // A failed allocation leaves the set empty; get then reads 0 and set does
-  // nothing, so the set stays safe to use.
-  if (bytes_.tryAllocate(byteCount) != nullptr) byteCount_ = byteCount;
+  bytes_.allocate(byteCount);
+  byteCount_ = byteCount;
 }
 
 void BitSet::clear() noexcept {

@@ -18,8 +18,8 @@ class BitSet {
 
   // clear, then room for bitCount bits: bitCount div 8 + 1 bytes (one more
   // than needed when bitCount is a multiple of 8; 0 bits get 1 byte), all 0.
-  // A failed allocation is not passed on: the set stays empty (byteCount 0).
-  void allocate(std::uint32_t bitCount) noexcept;
+  // Raises std::bad_alloc; the set is then empty (byteCount 0).
+  void allocate(std::uint32_t bitCount);
   void clear() noexcept;
 
   // Nonzero (the bit's mask within its byte, 1 to 128) when bit is set, else

@@ -60,8 +60,7 @@ std::uint32_t BitStringList::longestEntry() const {
 void BitStringList::resizePool(std::uint32_t capacity) {
   std::unique_ptr<std::uint8_t[]> grown;
   if (capacity > 0) {
-    grown.reset(new (std::nothrow) std::uint8_t[capacity]);
-    if (!grown) throw MemoryError();
+    grown.reset(new std::uint8_t[capacity]);
     if (poolUsed_ > 0) std::memcpy(grown.get(), pool_.get(), poolUsed_);
   }
   pool_ = std::move(grown);

@@ -15,15 +15,13 @@ class ByteBuffer {
   ~ByteBuffer() = default;
 
   // Frees the old bytes and allocates size bytes, all 0 (none for 0); returns
-  // the new array (null for 0). Raises MemoryError; the buffer is then empty.
+  // the new array (null for 0). Raises std::bad_alloc; the buffer is then
+  // empty.
   std::uint8_t* allocate(std::uint32_t size);
-  // The same, but a failed allocation leaves the buffer empty and returns
-  // null instead of raising.
-  std::uint8_t* tryAllocate(std::uint32_t size) noexcept;
   // Frees the bytes: data null, size 0.
   void clear() noexcept;
 
-  // Valid until the next allocate, tryAllocate or clear.
+  // Valid until the next allocate or clear.
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }
   std::uint32_t size() const { return size_; }

@@ -18,11 +18,13 @@ void UintArray::clear() noexcept {
 void UintArray::resize(std::uint32_t n, bool keep) {
   std::unique_ptr<std::uint32_t[]> grown;
   if (n > 0) {
-    grown.reset(new (std::nothrow) std::uint32_t[n]());
-    if (!grown) {
+    try {
+      grown.reset(new std::uint32_t[n]());
+    } catch (const std::bad_alloc&) {
+      // The header promises an empty array after a failure.
       data_.reset();
       count_ = 0;
-      throw MemoryError();
+      throw;
     }
     if (keep && count_ > 0) {
       std::memcpy(grown.get(), data_.get(), static_cast<std::size_t>(std::min(count_, n)) * 4);

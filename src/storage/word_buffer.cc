@@ -55,8 +55,7 @@ void WordBuffer::allocateItems(std::uint32_t capacity) {
   limit_ = 0;
   pos_ = 0;
   // Zeroed, so that no word is ever read uninitialised.
-  items_.reset(new (std::nothrow) std::uint32_t[capacity]());
-  if (!items_) throw MemoryError();
+  items_.reset(new std::uint32_t[capacity]());
   capacity_ = capacity;
 }
 
