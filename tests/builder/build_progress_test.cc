@@ -291,7 +291,7 @@ TEST(BuildProgress, BundledDataGivesItsSequence) {
       {kLinkingCities, 59931, 59932, pct(0), pct(99)},  // 2c + 1, 2c + 2
       {kSortingCities, 1, 1, pct(0), pct(0)},
       {kLinkingZips, 85111, 85112, pct(0), pct(99)},  // 2n + 1, 2n + 2
-      {kSortingZips, 1, 1, pct(0), pct(0)},           //
+      {kSortingZips, 1, 1, pct(0), pct(0)},
       {kStoring, 9, 8, pct(0), pct(100)},
   };
   EXPECT_EQ(summarise(host.events), expected);
