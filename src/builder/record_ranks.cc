@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "builder/progress.h"
 #include "builder/source_record_comparator.h"
 
 namespace qvx::internal {
@@ -33,7 +32,7 @@ KeyZip keyZipOf(const std::uint8_t* record, std::uint32_t position) {
 
 }  // namespace
 
-bool RecordRanks::rank(const RecordArray& array, CancelFlag* cancel) {
+void RecordRanks::rank(const RecordArray& array) {
   array_ = &array;
   byKey_.clear();
   keyRankOf_.clear();
@@ -42,48 +41,43 @@ bool RecordRanks::rank(const RecordArray& array, CancelFlag* cancel) {
   keyPairs_.clear();
   stateFirstPair_.clear();
   stateRankOfCode_.assign(0x10000, kNoRank);
-  return sortByKeyAndZip(cancel) && rankStates(cancel) && spreadOverStates(cancel) &&
-         findPairs(cancel);
+  sortByKeyAndZip();
+  rankStates();
+  spreadOverStates();
+  findPairs();
 }
 
 // The records by key, then zip; the rank of every record's key.
-bool RecordRanks::sortByKeyAndZip(CancelFlag* cancel) {
+void RecordRanks::sortByKeyAndZip() {
   const std::uint32_t n = array_->count();
   std::vector<KeyZip> entries;
   entries.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (isCancelled(cancel)) return false;
-    entries.push_back(keyZipOf(array_->at(i), i));
-  }
+  for (std::uint32_t i = 0; i < n; ++i) entries.push_back(keyZipOf(array_->at(i), i));
   std::sort(entries.begin(), entries.end());
   byKey_.resize(n);
   keyRankOf_.resize(n);
   std::uint32_t keys = 0;
   for (std::uint32_t e = 0; e < n; ++e) {
-    if (isCancelled(cancel)) return false;
     if (e == 0 || !entries[e].sameKey(entries[e - 1])) ++keys;
     byKey_[e] = entries[e].position;
     keyRankOf_[entries[e].position] = keys - 1;
   }
   keyPairs_.assign(keys, kNoRank);
-  return true;
 }
 
-bool RecordRanks::rankStates(CancelFlag* cancel) {
+void RecordRanks::rankStates() {
   constexpr std::uint32_t kSeen = 0;
   for (std::uint32_t i = 0; i < array_->count(); ++i) {
-    if (isCancelled(cancel)) return false;
     stateRankOfCode_[codeIndex(recordCityState(array_->at(i)))] = kSeen;
   }
   std::uint32_t states = 0;
   for (std::uint32_t& rank : stateRankOfCode_) {
     if (rank == kSeen) rank = states++;
   }
-  return true;
 }
 
 // Order 16: the records by key and zip, spread stably over their CSTATEs.
-bool RecordRanks::spreadOverStates(CancelFlag* cancel) {
+void RecordRanks::spreadOverStates() {
   std::vector<std::uint32_t> next;  // by state rank: the next free place
   for (std::uint32_t position : byKey_) {
     const std::uint32_t t = stateRankOf(recordCityState(array_->at(position)));
@@ -98,17 +92,14 @@ bool RecordRanks::spreadOverStates(CancelFlag* cancel) {
   }
   order_.resize(byKey_.size());
   for (std::uint32_t position : byKey_) {
-    if (isCancelled(cancel)) return false;
     order_[next[stateRankOf(recordCityState(array_->at(position)))]++] = position;
   }
-  return true;
 }
 
-bool RecordRanks::findPairs(CancelFlag* cancel) {
+void RecordRanks::findPairs() {
   std::uint32_t state = kNoRank;
   std::uint32_t key = kNoRank;
   for (std::uint32_t i = 0; i < recordCount(); ++i) {
-    if (isCancelled(cancel)) return false;
     const std::uint32_t t = stateRankOf(recordCityState(inOrder(i)));
     const std::uint32_t r = keyRankOf_[order_[i]];
     if (t != state) stateFirstPair_.push_back(pairCount());
@@ -120,7 +111,6 @@ bool RecordRanks::findPairs(CancelFlag* cancel) {
     state = t;
     key = r;
   }
-  return true;
 }
 
 }  // namespace qvx::internal

@@ -21,7 +21,6 @@
 
 #include "builder/record_array.h"
 #include "builder/source_record.h"
-#include "qvxconv.h"
 
 namespace qvx::internal {
 
@@ -41,11 +40,10 @@ class RecordRanks {
   RecordRanks& operator=(const RecordRanks&) = delete;
 
   // Ranks the records of array, replacing what an earlier call found.
-  // Returns false, with the ranks incomplete, when cancel (which may be null)
-  // was seen; it is polled about once per record. Raises std::bad_alloc.
-  // REQUIRES: array holds SourceRecords. (Records that share a zip are put
-  // in their array order; the builder refuses them later.)
-  bool rank(const RecordArray& array, CancelFlag* cancel);
+  // Raises std::bad_alloc. REQUIRES: array holds SourceRecords. (Records
+  // that share a zip are put in their array order; the builder refuses them
+  // later.)
+  void rank(const RecordArray& array);
 
   std::uint32_t recordCount() const { return static_cast<std::uint32_t>(order_.size()); }
   std::uint32_t stateCount() const { return static_cast<std::uint32_t>(stateFirstPair_.size()); }
@@ -71,6 +69,11 @@ class RecordRanks {
   const std::uint8_t* stateCode(std::uint32_t t) const {
     return recordCityState(inOrder(pairs_[stateFirstPair_[t]].first));
   }
+  // The number of pairs of the state of rank t. REQUIRES: t < stateCount().
+  std::uint32_t pairCountOfState(std::uint32_t t) const {
+    const std::uint32_t end = t + 1 < stateCount() ? stateFirstPair_[t + 1] : pairCount();
+    return end - stateFirstPair_[t];
+  }
   // The rank of the CSTATE equal to code (2 bytes), or kNoRank.
   std::uint32_t stateRankOf(const std::uint8_t* code) const {
     return stateRankOfCode_[codeIndex(code)];
@@ -80,10 +83,10 @@ class RecordRanks {
   static std::uint32_t codeIndex(const std::uint8_t* code) {
     return std::uint32_t{code[0]} << 8 | code[1];
   }
-  bool sortByKeyAndZip(CancelFlag* cancel);
-  bool rankStates(CancelFlag* cancel);
-  bool spreadOverStates(CancelFlag* cancel);
-  bool findPairs(CancelFlag* cancel);
+  void sortByKeyAndZip();
+  void rankStates();
+  void spreadOverStates();
+  void findPairs();
 
   const RecordArray* array_ = nullptr;
   std::vector<std::uint32_t> byKey_;            // array positions by key and zip
