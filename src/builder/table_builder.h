@@ -57,7 +57,9 @@ class TableBuilder {
   // Raises UserError for an array beyond the format's limits (no records,
   // more than 65535 records, cities or city keys, more than 256 states, a
   // zip above 99999 or twice) or a ZSTATE that is no record's CSTATE, before
-  // anything is written; MemoryError (or std::bad_alloc) when memory runs
+  // anything is written: its tables could not hold such an array. (An index
+  // run never hands it one: RecordCheck refuses the host's record first and
+  // says which and why.) MemoryError (or std::bad_alloc) when memory runs
   // out; what the stream raises. When several records share a key but not
   // their CSTATE (a key codes its city's state, so an index run never makes
   // them), the city record takes the lowest of those states.
