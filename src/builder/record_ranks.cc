@@ -40,7 +40,7 @@ void RecordRanks::rank(const RecordArray& array) {
   pairs_.clear();
   keyPairs_.clear();
   stateFirstPair_.clear();
-  stateRankOfCode_.assign(0x10000, kNoRank);
+  codeSeen_.fill(0);
   sortByKeyAndZip();
   rankStates();
   spreadOverStates();
@@ -66,13 +66,14 @@ void RecordRanks::sortByKeyAndZip() {
 }
 
 void RecordRanks::rankStates() {
-  constexpr std::uint32_t kSeen = 0;
   for (std::uint32_t i = 0; i < array_->count(); ++i) {
-    stateRankOfCode_[codeIndex(recordCityState(array_->at(i)))] = kSeen;
+    const std::uint32_t index = codeIndex(recordCityState(array_->at(i)));
+    codeSeen_[index / 64] |= std::uint64_t{1} << (index % 64);
   }
   std::uint32_t states = 0;
-  for (std::uint32_t& rank : stateRankOfCode_) {
-    if (rank == kSeen) rank = states++;
+  for (std::uint32_t w = 0; w < kCodeWords; ++w) {
+    codeRankBefore_[w] = static_cast<std::uint16_t>(states);
+    states += static_cast<std::uint32_t>(std::popcount(codeSeen_[w]));
   }
 }
 

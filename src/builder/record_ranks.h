@@ -16,6 +16,8 @@
 #ifndef QVX_BUILDER_RECORD_RANKS_H
 #define QVX_BUILDER_RECORD_RANKS_H
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -76,26 +78,36 @@ class RecordRanks {
   }
   // The rank of the CSTATE equal to code (2 bytes), or kNoRank.
   std::uint32_t stateRankOf(const std::uint8_t* code) const {
-    return stateRankOfCode_[codeIndex(code)];
+    const std::uint32_t index = codeIndex(code);
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    const std::uint64_t word = codeSeen_[index / 64];
+    if ((word & bit) == 0) return kNoRank;
+    return codeRankBefore_[index / 64] +
+           static_cast<std::uint32_t>(std::popcount(word & (bit - 1)));
   }
 
  private:
   static std::uint32_t codeIndex(const std::uint8_t* code) {
     return std::uint32_t{code[0]} << 8 | code[1];
   }
+  static constexpr std::uint32_t kCodeWords = 0x10000 / 64;
   void sortByKeyAndZip();
   void rankStates();
   void spreadOverStates();
   void findPairs();
 
   const RecordArray* array_ = nullptr;
-  std::vector<std::uint32_t> byKey_;            // array positions by key and zip
-  std::vector<std::uint32_t> keyRankOf_;        // by array position
-  std::vector<std::uint32_t> order_;            // array positions in order 16
-  std::vector<Pair> pairs_;                     // ascending by (CSTATE, key)
-  std::vector<std::uint32_t> keyPairs_;         // by key rank
-  std::vector<std::uint32_t> stateFirstPair_;   // by state rank
-  std::vector<std::uint32_t> stateRankOfCode_;  // 65536 entries, by code (first byte high)
+  std::vector<std::uint32_t> byKey_;           // array positions by key and zip
+  std::vector<std::uint32_t> keyRankOf_;       // by array position
+  std::vector<std::uint32_t> order_;           // array positions in order 16
+  std::vector<Pair> pairs_;                    // ascending by (CSTATE, key)
+  std::vector<std::uint32_t> keyPairs_;        // by key rank
+  std::vector<std::uint32_t> stateFirstPair_;  // by state rank
+  // The CSTATE codes (first byte high) as one bit each, and the number of
+  // codes below each word: a code's rank is a count of bits, in 10 KB
+  // whatever the number of records.
+  std::array<std::uint64_t, kCodeWords> codeSeen_ = {};
+  std::array<std::uint16_t, kCodeWords> codeRankBefore_ = {};
 };
 
 }  // namespace qvx::internal

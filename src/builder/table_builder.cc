@@ -3,6 +3,7 @@
 // table_links.cc, writing in table_writer.cc.
 #include "builder/table_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -54,7 +55,7 @@ void TableBuilder::freeBuffers() {
   stateRecords_.reset();
   zipRecords_.reset();
   packed_ = {};
-  zipLinks_ = {};
+  byZip_ = {};
   zipCountByState_ = {};
   zipCountByKey_ = {};
 }
@@ -71,8 +72,8 @@ void TableBuilder::rankRecords() {
   k_ = ranks_.pairCount();
 }
 
-// One packed number per record, in order 16; the ZIP numbers, found once
-// each, and the size of every state's and city's run of ZIPs; then the
+// One packed number per record, in order 16; the records by zip, each zip
+// once; the size of every state's and city's run of ZIPs; then the
 // buffers of the tables. The link fields are 16 bits and state indexes 8
 // bits: a larger source would be written with wrapped values, so it is
 // refused before anything is stored.
@@ -81,7 +82,7 @@ void TableBuilder::packRecords() {
     throw UserError();
   }
   packed_.resize(n_);
-  zipLinks_.assign(kMaxZip + 1, 0);
+  byZip_.resize(n_);
   zipCountByState_.assign(s_, 0);
   zipCountByKey_.assign(c_, 0);
   for (std::uint32_t p = 0; p < k_; ++p) {
@@ -90,14 +91,16 @@ void TableBuilder::packRecords() {
       const std::uint8_t* record = ranks_.inOrder(i);
       const std::uint32_t zip = recordZip(record);
       const std::uint32_t zipState = ranks_.stateRankOf(recordZipState(record));
-      if (zip > kMaxZip || zipLinks_[zip] != 0 || zipState == RecordRanks::kNoRank) {
-        throw UserError();
-      }
-      zipLinks_[zip] = kZipPresent | zipState << 16 | pair.keyRank;
+      if (zip > kMaxZip || zipState == RecordRanks::kNoRank) throw UserError();
+      byZip_[i] = std::uint64_t{zip} << 32 | zipState << 16 | pair.keyRank;
       ++zipCountByState_[zipState];
       ++zipCountByKey_[pair.keyRank];
       packed_[i] = packRecord(zip, pair.keyRank, pair.stateRank, zipState);
     }
+  }
+  std::sort(byZip_.begin(), byZip_.end());
+  for (std::uint32_t i = 1; i < n_; ++i) {
+    if (byZip_[i] >> 32 == byZip_[i - 1] >> 32) throw UserError();
   }
   allocate();
 }

@@ -126,10 +126,9 @@ class TableBuilder {
   RecordRanks ranks_;
   // Every record packed (packed_record.h), in the order of the last sort.
   std::vector<std::uint64_t> packed_;
-  // By zip: 0 when no record has it, else kZipPresent with the record's key
-  // rank (bits 0-15) and ZSTATE rank (bits 16-23).
-  static constexpr std::uint32_t kZipPresent = 1u << 24;
-  std::vector<std::uint32_t> zipLinks_;
+  // One number per record, ascending: its zip (bits 32-48), ZSTATE rank
+  // (bits 16-23) and key rank (bits 0-15).
+  std::vector<std::uint64_t> byZip_;
   std::vector<std::uint32_t> zipCountByState_;  // records by ZSTATE rank
   std::vector<std::uint32_t> zipCountByKey_;    // records by key rank
 

@@ -29,15 +29,12 @@ void TableBuilder::linkStates() {
 // and its state follow from the counts and the ranks: writeCityTable puts
 // them in the city records as it makes them.
 void TableBuilder::linkZipRecords() {
-  std::uint32_t i = 0;
-  for (std::uint32_t zip = 0; zip < zipLinks_.size() && i < n_; ++zip) {
-    const std::uint32_t links = zipLinks_[zip];
-    if (links == 0) continue;
+  for (std::uint32_t i = 0; i < n_; ++i) {
+    const std::uint64_t links = byZip_[i];
     std::uint8_t* record = zipRecord(i);
-    encodeFixed32(record + kZipRecordZip, zip);
+    encodeFixed32(record + kZipRecordZip, static_cast<std::uint32_t>(links >> 32));
     record[kZipRecordStateIndex] = static_cast<std::uint8_t>(links >> 16);
     encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(links));
-    ++i;
   }
 }
 

@@ -410,6 +410,12 @@ TEST(TableBuilder, RefusesSourcesBeyondTheFormat) {
       {"65536 records", tooMany},
       {"a ZSTATE that is no CSTATE",
        {makeRecord(1, "A", "NY", "NY"), makeRecord(2, "B", "NY", "ZZ")}},
+      {"a zip twice, in two cities",
+       {makeRecord(7, "A", "NY", "NY"), makeRecord(8, "B", "NJ", "NJ"),
+        makeRecord(7, "C", "NY", "NY")}},
+      {"a zip twice, in one city",
+       {makeRecord(99999, "A", "NY", "NY"), makeRecord(99999, "A", "NY", "NY")}},
+      {"a zip above 99999", {makeRecord(1, "A", "NY", "NY"), makeRecord(100000, "B", "NY", "NY")}},
   };
   for (const auto& [name, records] : cases) {
     Built built;
