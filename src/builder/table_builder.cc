@@ -61,12 +61,11 @@ void TableBuilder::freeBuffers() {
 }
 
 // The counts of distinct states, keys and pairs. An empty array is refused
-// before it is ranked.
+// before it is ranked, one with too many records or states by the ranking.
 void TableBuilder::rankRecords() {
   n_ = array_->count();
   c_ = s_ = k_ = 0;
-  if (n_ == 0) throw UserError();
-  ranks_.rank(*array_);
+  if (n_ == 0 || !ranks_.rank(*array_)) throw UserError();
   s_ = ranks_.stateCount();
   c_ = ranks_.keyCount();
   k_ = ranks_.pairCount();
