@@ -112,6 +112,7 @@ int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
   header_ = &header;
   cancel_ = cancel;
   progress_ = progress;
+  shared_ = progress != nullptr ? &SharedProgress::instance() : nullptr;
   freeBuffers();
   for (const Step& step : kSequence) {
     if (!walk(step)) return 0;
@@ -121,20 +122,30 @@ int TableBuilder::build(Stream& stream, IndexHeader& header, CancelFlag* cancel,
 
 bool TableBuilder::walk(const Step& step) {
   if (step.work != nullptr) (this->*step.work)();
-  if (step.message == nullptr) return polled(step.before, 0);
+  if (step.message == nullptr) return polled(pollCount(step.before, 0));
+  if (progress_ == nullptr && cancel_ == nullptr) return true;
   const std::uint32_t total = sizeOf(step.over, 0);
+  const bool countsPerItem =
+      step.before.per == Size::kCityKeysOfState || step.after.per == Size::kCityKeysOfState;
+  std::uint32_t before = pollCount(step.before, 0);
+  const std::uint32_t after = pollCount(step.after, 0);
   for (std::uint32_t i = 0; i < total; ++i) {
-    if (!polled(step.before, i)) return false;
-    progress(step.message, step.base + step.span * i / total);
-    if (!polled(step.after, i)) return false;
+    if (countsPerItem) before = pollCount(step.before, i);
+    if (!polled(before)) return false;
+    if (shared_ != nullptr)
+      shared_->report(progress_, step.message, step.base + step.span * i / total);
+    if (!polled(after)) return false;
   }
   return true;
 }
 
+std::uint32_t TableBuilder::pollCount(const Polls& polls, std::uint32_t item) const {
+  return polls.times * sizeOf(polls.per, item);
+}
+
 // False when a poll saw the cancel flag (the polls end there).
-bool TableBuilder::polled(const Polls& polls, std::uint32_t item) const {
+bool TableBuilder::polled(std::uint32_t count) const {
   if (cancel_ == nullptr) return true;
-  const std::uint32_t count = polls.times * sizeOf(polls.per, item);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (cancel_->IsCancelled() != 0) return false;
   }
@@ -157,10 +168,6 @@ std::uint32_t TableBuilder::sizeOf(Size size, std::uint32_t item) const {
       return ranks_.pairCountOfState(item);
   }
   return 0;
-}
-
-void TableBuilder::progress(const char* message, std::uint32_t percent) const {
-  if (progress_ != nullptr) SharedProgress::instance().report(progress_, message, percent);
 }
 
 }  // namespace qvx::internal

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "builder/progress.h"
 #include "builder/record_array.h"
 #include "builder/record_ranks.h"
 #include "qvxconv.h"
@@ -79,9 +80,9 @@ class TableBuilder {
   struct Step;
   static const Step kSequence[];
   bool walk(const Step& step);
-  bool polled(const Polls& polls, std::uint32_t item) const;
+  std::uint32_t pollCount(const Polls& polls, std::uint32_t item) const;
+  bool polled(std::uint32_t count) const;
   std::uint32_t sizeOf(Size size, std::uint32_t item) const;
-  void progress(const char* message, std::uint32_t percent) const;
   void freeBuffers();
   void allocate();
 
@@ -113,6 +114,7 @@ class TableBuilder {
   IndexHeader* header_ = nullptr;
   CancelFlag* cancel_ = nullptr;
   ProgressSink* progress_ = nullptr;
+  SharedProgress* shared_ = nullptr;  // when progress_ is set
 
   // Owned buffers, allocated once per build at their final sizes, in the
   // stored layouts: ZIPs by state (4n), ZIPs by city (4n), state records

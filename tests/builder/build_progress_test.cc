@@ -32,6 +32,9 @@ struct Event {
 class Recorder : public ProgressSink, public CancelFlag {
  public:
   int Report(const ProgressInfo* info, std::int32_t) override {
+    const bool sameText = !events.empty() && events.back().text == info->text;
+    if (sameText != (info->text == lastAddress)) ++addressesNotLikeTexts;
+    lastAddress = info->text;
     events.push_back({info->text, info->fraction, 0});
     return 0;
   }
@@ -44,6 +47,12 @@ class Recorder : public ProgressSink, public CancelFlag {
   std::uint32_t pollsBeforeFirstReport = 0;
   std::uint32_t polls = 0;
   std::vector<Event> events;
+  // Reports whose text had the previous report's address but not its text,
+  // or its text at another address (qvxconv.h promises neither happens).
+  std::uint32_t addressesNotLikeTexts = 0;
+
+ private:
+  const char* lastAddress = nullptr;
 };
 
 // A run of equal events, as the expected sequences below are written.
@@ -205,6 +214,7 @@ TEST(BuildProgress, FiveRecordsGiveTheirWholeSequence) {
       {kStoring, pct(100), 1, 1},
   };
   EXPECT_EQ(host.events, expand(expected));
+  EXPECT_EQ(host.addressesNotLikeTexts, 0u);
 }
 
 // A sink without a flag sees the same reports, a flag without a sink the
@@ -295,6 +305,7 @@ TEST(BuildProgress, BundledDataGivesItsSequence) {
       {kStoring, 9, 8, pct(0), pct(100)},
   };
   EXPECT_EQ(summarise(host.events), expected);
+  EXPECT_EQ(host.addressesNotLikeTexts, 0u);
   EXPECT_EQ(host.polls, 788310u);
   // Every event in order, through the digest.
   EXPECT_EQ(digest(host.events), 15024374156875977263ull);
