@@ -22,10 +22,10 @@ std::unique_ptr<std::uint8_t[]> allocateZeroed(std::uint64_t bytes) {
 }
 
 // The sort routine over packed records in one order, its comparison compiled
-// in: the same comparisons, so the same permutation, as over the records.
-// Records that are already nearly in order are sorted with the routine's
-// scans, whose branches are then foreseeable; others with its block
-// partition.
+// in: the sign of the difference of the orders' numbers, so the same
+// comparisons, and the same permutation, as over the records. Records that
+// are already nearly in order are sorted with the routine's scans, whose
+// branches are then foreseeable; others with its block partition.
 enum class Presorted { kNo, kYes };
 
 template <std::uint32_t kOrder, Presorted kPresorted = Presorted::kNo>
@@ -34,7 +34,7 @@ void sortPacked(std::vector<std::uint64_t>& items) {
     std::uint64_t x, y;
     std::memcpy(&x, a, sizeof x);
     std::memcpy(&y, b, sizeof y);
-    return compareInOrder<PackedFields>(kOrder, x, y);
+    return packedOrderKey<kOrder>(x) - packedOrderKey<kOrder>(y);
   };
   std::uint8_t* base = reinterpret_cast<std::uint8_t*>(items.data());
   const auto count = static_cast<std::uint32_t>(items.size());
