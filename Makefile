@@ -10,6 +10,8 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_NOHASHDIR := 1
+# Paths relative to the clone, so each build folder hits what another compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 # configure FOLDER, ARGS: cmake -S . -B FOLDER with the generator chosen
 # above, unless FOLDER was configured before.
@@ -18,7 +20,7 @@ configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENER
 # The sanitizer build of `make test` and `make check`.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON -DQVX_WERROR=ON
 
-.PHONY: all test check demo release bench python fuzz check-memory format check-format \
+.PHONY: all test check release-test demo release bench python fuzz check-memory format check-format \
         packages-demo packages-test clean
 
 all: test
@@ -41,6 +43,18 @@ check: packages-test
 	$(call configure,$(BUILD)/test,$(TEST_FLAGS))
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) -LE slow
+
+# Release builds with the tests on, one with g++ and one with clang: the
+# optimisers' warnings (as errors) and the tests against optimised code. The
+# slow tests (fuzz smoke, consumer projects) are the sanitizer build's.
+RELEASE_TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DQVX_WERROR=ON -DQVX_BUILD_BENCH=ON
+release-test: packages-test
+	$(call configure,$(BUILD)/release-gcc,$(RELEASE_TEST_FLAGS) -DCMAKE_CXX_COMPILER=g++)
+	cmake --build $(BUILD)/release-gcc -j $(JOBS)
+	cd $(BUILD)/release-gcc && ctest --output-on-failure -j $(JOBS) -LE slow
+	$(call configure,$(BUILD)/release-clang,$(RELEASE_TEST_FLAGS) -DCMAKE_CXX_COMPILER=clang++)
+	cmake --build $(BUILD)/release-clang -j $(JOBS)
+	cd $(BUILD)/release-clang && ctest --output-on-failure -j $(JOBS) -LE slow
 
 release:
 	$(call configure,$(BUILD)/demo,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_WERROR=ON)

@@ -171,8 +171,14 @@ const Case kCases[] = {
     {Lookup::kStatesOf, nullptr, nullptr, qvx::ResultInvalidCity, {}},
 };
 
+// Appended piece by piece: g++ 12 at -O3 misreads `"'" + std::string(text)`
+// as an overlapping copy (restrict).
 std::string shown(const char* text) {
-  return text == nullptr ? "(null)" : "'" + std::string(text) + "'";
+  if (text == nullptr) return "(null)";
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 class LookupTextsTest : public ::testing::Test {

@@ -14,13 +14,22 @@ using Positions = std::vector<std::optional<std::size_t>>;
 
 Positions positionsOf(const ColumnMap& map) { return {map.position.begin(), map.position.end()}; }
 
+// The options of a case, in plain fields: g++ 12 at -O3 takes the strings of
+// a table of MappingOptions for uninitialised when it destroys the table.
+struct Options {
+  const char* columns = "";
+  bool noHeader = false;
+  TableFormat format = TableFormat::kAuto;
+  MappingOptions get() const { return {columns, noHeader, format}; }
+};
+
 TEST(ColumnMapping, MapsTheFirstRowAndTheOptions) {
   const std::optional<std::size_t> none;
   struct Case {
     const char* name;
     std::vector<std::string> firstRow;
     char delimiter;
-    MappingOptions options;
+    Options options;
     Positions positions;  // zip, city, state, zip_state
     bool header;
     bool geoNames;
@@ -78,7 +87,7 @@ TEST(ColumnMapping, MapsTheFirstRowAndTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MappingResult result = mapColumns(c.firstRow, c.delimiter, c.options);
+    const MappingResult result = mapColumns(c.firstRow, c.delimiter, c.options.get());
     ASSERT_TRUE(result.map) << result.error;
     EXPECT_EQ(positionsOf(*result.map), c.positions);
     EXPECT_EQ(result.map->firstRowIsHeader, c.header);
@@ -90,7 +99,7 @@ TEST(ColumnMapping, FailuresShowTheFirstLineAndHowToMapIt) {
   struct Case {
     const char* name;
     std::vector<std::string> firstRow;
-    MappingOptions options;
+    Options options;
     std::vector<std::string> parts;  // each somewhere in the message
   };
   const Case cases[] = {
@@ -132,7 +141,7 @@ TEST(ColumnMapping, FailuresShowTheFirstLineAndHowToMapIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MappingResult result = mapColumns(c.firstRow, ',', c.options);
+    const MappingResult result = mapColumns(c.firstRow, ',', c.options.get());
     EXPECT_FALSE(result.map);
     for (const std::string& part : c.parts)
       EXPECT_NE(result.error.find(part), std::string::npos) << "missing: " << part << "\nin:\n"

@@ -19,24 +19,32 @@ namespace qvx::internal::testing {
 class TableImage {
  public:
   std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
-  void u8(std::uint8_t v) { bytes_.push_back(v); }
+  void u8(std::uint8_t v) { raw(&v, 1); }
   void u16(std::uint16_t v) {
     std::uint8_t b[2];
     encodeFixed16(b, v);
-    bytes_.insert(bytes_.end(), b, b + 2);
+    raw(b, 2);
   }
   void u32(std::uint32_t v) {
     std::uint8_t b[4];
     encodeFixed32(b, v);
-    bytes_.insert(bytes_.end(), b, b + 4);
+    raw(b, 4);
   }
+  // Every append grows the image first and then copies into it: g++ 12 at
+  // -O3 misreads a vector's insert or push_back after a growth by insert as
+  // a write past the new buffer (stringop-overflow, array-bounds).
   void raw(const void* data, std::size_t n) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + n);
+    if (n == 0) return;
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + n);
+    std::memcpy(bytes_.data() + at, data, n);
   }
-  // Byte by byte: after inlining a counted vector insert, g++ 12 at -O3 sees
-  // a memset past the buffer it has just grown and warns (array-bounds).
-  void fill(std::size_t n, std::uint8_t v) { std::fill_n(std::back_inserter(bytes_), n, v); }
+  void fill(std::size_t n, std::uint8_t v) {
+    std::uint8_t chunk[64];
+    std::memset(chunk, v, sizeof chunk);
+    for (; n > sizeof chunk; n -= sizeof chunk) raw(chunk, sizeof chunk);
+    raw(chunk, n);
+  }
   std::vector<std::uint8_t>& bytes() { return bytes_; }
 
  private:
