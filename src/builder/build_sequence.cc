@@ -4,10 +4,10 @@
 //
 // Hosts key on this sequence (a progress bar, a cancel at a given step), so
 // it stays as it is whatever way the work is done: some messages name work
-// that happens elsewhere or not at all (city keys and records are made as
-// they are written; the state, city and ZIP records come out in their
-// stored orders, so nothing is sorted) and some polls stand where a loop
-// over the records once polled.
+// that happens elsewhere or not at all (city keys, city records, ZIP records
+// and ZipsByCity are made as they are written; the state, city and ZIP
+// records come out in their stored orders, so nothing is sorted) and some
+// polls stand where a loop over the records once polled.
 #include "builder/progress.h"
 #include "builder/table_builder.h"
 
@@ -72,7 +72,7 @@ const TableBuilder::Step TableBuilder::kSequence[] = {
   {&TableBuilder::packRecords,            nullptr,            0,  0, Size::kOne,     {1, Size::kRecords},            {}},
   {nullptr,                               kStoringZips,       0,  0, Size::kOne,     {1},                          {2}},
   {&TableBuilder::storeZipsByState,       kStoringZips,       0, 50, Size::kRecords, {1},                          {}},
-  {&TableBuilder::storeZipsByCity,        kStoringZips,      50, 50, Size::kRecords, {1},                          {}},
+  {&TableBuilder::sortByKeyAgain,         kStoringZips,      50, 50, Size::kRecords, {1},                          {}},
   {nullptr,                               kStoringCities,     0,  0, Size::kOne,     {1},                          {1}},
   {nullptr,                               kStoringCities,    25, 25, Size::kRecords, {},                          {1}},
   {nullptr,                               nullptr,            0,  0, Size::kOne,     {1, Size::kCityKeys},           {}},
@@ -90,7 +90,7 @@ const TableBuilder::Step TableBuilder::kSequence[] = {
   {nullptr,                               kLinkingCities,     0, 50, Size::kCities,  {1},                          {}},
   {nullptr,                               kLinkingCities,    50, 50, Size::kCities,  {1},                          {}},
   {nullptr,                               kSortingCities,     0,  0, Size::kOne,     {1},                          {}},
-  {&TableBuilder::linkZipRecords,         kLinkingZips,       0,  0, Size::kOne,     {1},                          {1}},
+  {nullptr,                               kLinkingZips,       0,  0, Size::kOne,     {1},                          {1}},
   {nullptr,                               kLinkingZips,       0, 50, Size::kRecords, {1},                          {}},
   {nullptr,                               kLinkingZips,      50, 50, Size::kRecords, {},                          {1}},
   {nullptr,                               kSortingZips,       0,  0, Size::kOne,     {1},                          {}},

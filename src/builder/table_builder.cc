@@ -51,9 +51,7 @@ void TableBuilder::attach(RecordArray& array) { array_ = &array; }
 
 void TableBuilder::freeBuffers() {
   zipsByState_.reset();
-  zipsByCity_.reset();
   stateRecords_.reset();
-  zipRecords_.reset();
   packed_ = {};
   byZip_ = {};
   zipCountByState_ = {};
@@ -106,10 +104,8 @@ void TableBuilder::packRecords() {
 
 void TableBuilder::allocate() {
   zipsByState_ = allocateZeroed(std::uint64_t{kZipListEntrySize} * n_);
-  if (zipsByState_) zipsByCity_ = allocateZeroed(std::uint64_t{kZipListEntrySize} * n_);
-  if (zipsByCity_) stateRecords_ = allocateZeroed(std::uint64_t{kStateRecordSize} * s_);
-  if (stateRecords_) zipRecords_ = allocateZeroed(std::uint64_t{kZipRecordSize} * n_);
-  if (!zipRecords_) {
+  if (zipsByState_) stateRecords_ = allocateZeroed(std::uint64_t{kStateRecordSize} * s_);
+  if (!stateRecords_) {
     freeBuffers();
     throw MemoryError();
   }
@@ -127,12 +123,8 @@ void TableBuilder::storeZipsByState() {
   }
 }
 
-void TableBuilder::storeZipsByCity() {
-  sortPacked<OrderKey>(packed_);
-  for (std::uint32_t i = 0; i < n_; ++i) {
-    encodeFixed32(zipsByCity_.get() + i * kZipListEntrySize, packedZip(packed_[i]));
-  }
-}
+// ZipsByCity is written from the packed numbers in this order.
+void TableBuilder::sortByKeyAgain() { sortPacked<OrderKey>(packed_); }
 
 void TableBuilder::storeStates() {
   for (std::uint32_t t = 0; t < s_; ++t) {

@@ -90,10 +90,9 @@ class TableBuilder {
   void rankRecords();
   void packRecords();
   void storeZipsByState();
-  void storeZipsByCity();
+  void sortByKeyAgain();
   void storeStates();
   void linkStates();
-  void linkZipRecords();
   void writeZipDirectory();
   void writeCityKeyDirectory();
   void writeZipTable();
@@ -106,7 +105,6 @@ class TableBuilder {
   std::uint8_t* stateRecord(std::uint32_t j) const {
     return stateRecords_.get() + j * kStateRecordSize;
   }
-  std::uint8_t* zipRecord(std::uint32_t i) const { return zipRecords_.get() + i * kZipRecordSize; }
 
   RecordArray* array_ = nullptr;
   // Set by build for its duration.
@@ -117,13 +115,12 @@ class TableBuilder {
   SharedProgress* shared_ = nullptr;  // when progress_ is set
 
   // Owned buffers, allocated once per build at their final sizes, in the
-  // stored layouts: ZIPs by state (4n), ZIPs by city (4n), state records
-  // (10s), ZIP records (7n). The city records and the city keys are not
-  // held: they are made from the ranks as they are written, a piece at a time.
+  // stored layouts: ZIPs by state (4n) and state records (10s). The other
+  // regions are not held: the city records and city keys are made from the
+  // ranks, the ZIP records from byZip_ and ZipsByCity from packed_ (in its
+  // last order) as they are written, a piece at a time.
   std::unique_ptr<std::uint8_t[]> zipsByState_;
-  std::unique_ptr<std::uint8_t[]> zipsByCity_;
   std::unique_ptr<std::uint8_t[]> stateRecords_;
-  std::unique_ptr<std::uint8_t[]> zipRecords_;
 
   RecordRanks ranks_;
   // Every record packed (packed_record.h), in the order of the last sort.

@@ -1,5 +1,7 @@
-// TableBuilder: the steps that link states, cities and ZIP records to one
-// another. Every run and index comes from the ranks and the counts that
+// TableBuilder: the step that links the states to their runs. (A city's
+// run of ZipsByCity and its state, and a ZIP record's state and city, follow
+// from the counts and the ranks: the writer puts them in the records as it
+// makes them.) Every run and index comes from the ranks and the counts that
 // packRecords made: the lists are grouped by rank, in ascending order.
 #include <cstring>
 
@@ -21,20 +23,6 @@ void TableBuilder::linkStates() {
     encodeFixed16(state + kStateRecordCityFirst, static_cast<std::uint16_t>(cityFirst));
     encodeFixed16(state + kStateRecordCityCount, static_cast<std::uint16_t>(cityCount));
     cityFirst += cityCount;
-  }
-}
-
-// The ZIP records in ascending zip order, each with its state (its ZSTATE)
-// and its city (its key among the city records). A city's run of ZipsByCity
-// and its state follow from the counts and the ranks: writeCityTable puts
-// them in the city records as it makes them.
-void TableBuilder::linkZipRecords() {
-  for (std::uint32_t i = 0; i < n_; ++i) {
-    const std::uint64_t links = byZip_[i];
-    std::uint8_t* record = zipRecord(i);
-    encodeFixed32(record + kZipRecordZip, static_cast<std::uint32_t>(links >> 32));
-    record[kZipRecordStateIndex] = static_cast<std::uint8_t>(links >> 16);
-    encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(links));
   }
 }
 

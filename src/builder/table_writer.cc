@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "builder/directory_builder.h"
+#include "builder/packed_record.h"
 #include "builder/table_builder.h"
 #include "storage/coding.h"
 
@@ -61,7 +62,7 @@ void TableBuilder::writeZipDirectory() {
   std::uint8_t directory[kDirectorySize];
   header_->zipDirectoryOffset = stream_->tell();
   buildZipDirectory(n_, [this](std::uint32_t i) {
-    return decodeFixed24(zipRecord(i) + kZipRecordZip);
+    return static_cast<std::uint32_t>(byZip_[i] >> 32);
   }).encodeTo(directory);
   stream_->write(directory, kDirectorySize);
 }
@@ -78,7 +79,15 @@ void TableBuilder::writeCityKeyDirectory() {
 void TableBuilder::writeZipTable() {
   header_->zipTableOffset = stream_->tell();
   header_->zipTableCount = n_;
-  stream_->write(zipRecords_.get(), n_ * kZipRecordSize);
+  PieceWriter out(*stream_, kZipRecordSize);
+  for (std::uint32_t i = 0; i < n_; ++i) {
+    const std::uint64_t links = byZip_[i];
+    std::uint8_t* record = out.next();
+    encodeFixed32(record + kZipRecordZip, static_cast<std::uint32_t>(links >> 32));
+    record[kZipRecordStateIndex] = static_cast<std::uint8_t>(links >> 16);
+    encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(links));
+  }
+  out.finish();
 }
 
 // City record r: the key of rank r, its state, and its run of ZipsByCity,
@@ -109,7 +118,9 @@ void TableBuilder::writeStateTable() {
 void TableBuilder::writeZipsByCity() {
   header_->zipsByCityOffset = stream_->tell();
   header_->zipsByCityCount = n_;
-  stream_->write(zipsByCity_.get(), n_ * kZipListEntrySize);
+  PieceWriter out(*stream_, kZipListEntrySize);
+  for (std::uint32_t i = 0; i < n_; ++i) encodeFixed32(out.next(), packedZip(packed_[i]));
+  out.finish();
 }
 
 void TableBuilder::writeZipsByState() {
