@@ -16,6 +16,7 @@
 namespace qvx::internal {
 namespace {
 
+using testing::fiveRows;
 using testing::SourceRow;
 using testing::TempDir;
 using testing::TestSource;
@@ -87,18 +88,6 @@ std::int32_t build(const std::vector<SourceRow>& rows, ProgressSink* sink, Cance
   const std::int32_t result = creator->CreateIndex(&source, &date, path.c_str(), cancel, sink);
   delete creator;
   return result;
-}
-
-SourceRow row(const char* zip, const char* city, const char* state) {
-  return {zip, city, state, state};
-}
-
-// Five records, three states (NJ with two cities, NY and PA with one each),
-// four cities.
-std::vector<SourceRow> fiveRows() {
-  return {row("10001", "NEW YORK", "NY"), row("10002", "NEW YORK", "NY"),
-          row("07001", "AVENEL", "NJ"), row("07002", "BAYONNE", "NJ"),
-          row("19019", "PHILADELPHIA", "PA")};
 }
 
 constexpr const char* kScanning = "Scanning data";

@@ -29,7 +29,9 @@ namespace {
 
 using testing::CancelAt;
 using testing::FailingOpener;
+using testing::fiveRows;
 using testing::RecordingSink;
+using testing::row;
 using testing::SourceRow;
 using testing::StoredIndex;
 using testing::TempDir;
@@ -37,16 +39,6 @@ using testing::TestSource;
 
 constexpr DataDate kDate = {1, 7, 2005};
 const std::vector<std::uint8_t> kOldContents = {'o', 'l', 'd'};
-
-SourceRow row(const char* zip, const char* city, const char* state) {
-  return {zip, city, state, state};
-}
-
-std::vector<SourceRow> fiveRows() {
-  return {row("10001", "NEW YORK", "NY"), row("10002", "NEW YORK", "NY"),
-          row("07001", "AVENEL", "NJ"), row("07002", "BAYONNE", "NJ"),
-          row("19019", "PHILADELPHIA", "PA")};
-}
 
 std::int32_t create(TestSource& source, const std::string& path, CancelFlag* cancel = nullptr,
                     ProgressSink* sink = nullptr, StreamOpener& opener = fileSystem()) {

@@ -68,6 +68,19 @@ class TestSource : public DataSource {
   std::size_t loadPosition = 0;
 };
 
+// A row whose ZIP code lies in its city's state.
+inline SourceRow row(const char* zip, const char* city, const char* state) {
+  return {zip, city, state, state};
+}
+
+// Five records, three states (NJ with two cities, NY and PA with one each),
+// four cities.
+inline std::vector<SourceRow> fiveRows() {
+  return {row("10001", "NEW YORK", "NY"), row("10002", "NEW YORK", "NY"),
+          row("07001", "AVENEL", "NJ"), row("07002", "BAYONNE", "NJ"),
+          row("19019", "PHILADELPHIA", "PA")};
+}
+
 // Rows of a CSV file with the header zip,city,state and no quoted fields.
 inline std::vector<SourceRow> readZipCsv(const std::string& path) {
   std::ifstream in(path);
