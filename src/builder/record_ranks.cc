@@ -24,7 +24,7 @@ bool RecordRanks::rank(const RecordArray& array) {
   array_ = &array;
   order_.clear();
   keyRankOf_.clear();
-  pairs_.clear();
+  pairFirst_.clear();
   keyPairs_.clear();
   stateFirstPair_.clear();
   stateCount_ = 0;
@@ -33,6 +33,7 @@ bool RecordRanks::rank(const RecordArray& array) {
   if (stateCount_ > kMaxStates) return false;
   rankKeys();
   sortInOrder16();
+  keyRankOf_ = {};  // in order_ now
   findPairs();
   return true;
 }
@@ -103,7 +104,7 @@ void RecordRanks::findPairs() {
     if (t != state || r != key) {
       // Pairs ascend by CSTATE, so a key's first pair has its lowest one.
       if (keyPairs_[r] == kNoRank) keyPairs_[r] = pairCount();
-      pairs_.push_back({i, t, r});
+      pairFirst_.push_back(i);
     }
     state = t;
     key = r;

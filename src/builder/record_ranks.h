@@ -54,18 +54,22 @@ class RecordRanks {
   std::uint32_t recordCount() const { return static_cast<std::uint32_t>(order_.size()); }
   std::uint32_t stateCount() const { return stateCount_; }
   std::uint32_t keyCount() const { return static_cast<std::uint32_t>(keyPairs_.size()); }
-  std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairs_.size()); }
+  std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairFirst_.size()); }
 
   // The record at place i of order 16. REQUIRES: i < recordCount().
   const std::uint8_t* inOrder(std::uint32_t i) const { return array_->at(placeOf(order_[i])); }
 
   // REQUIRES: p < pairCount(). The records of pair p are at places
   // pair(p).first up to pairEnd(p), excluded, of order 16.
-  const Pair& pair(std::uint32_t p) const { return pairs_[p]; }
-  std::uint32_t pairEnd(std::uint32_t p) const {
-    return p + 1 < pairs_.size() ? pairs_[p + 1].first : recordCount();
+  Pair pair(std::uint32_t p) const {
+    const std::uint64_t sorted = order_[pairFirst_[p]];
+    return {pairFirst_[p], static_cast<std::uint32_t>(sorted >> 49),
+            static_cast<std::uint32_t>(sorted >> 33 & 0xFFFF)};
   }
-  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(inOrder(pairs_[p].first)); }
+  std::uint32_t pairEnd(std::uint32_t p) const {
+    return p + 1 < pairFirst_.size() ? pairFirst_[p + 1] : recordCount();
+  }
+  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(inOrder(pairFirst_[p])); }
 
   // The pair of the key of rank r whose CSTATE ranks lowest.
   // REQUIRES: r < keyCount().
@@ -73,7 +77,7 @@ class RecordRanks {
 
   // The code (2 bytes) of the state of rank t. REQUIRES: t < stateCount().
   const std::uint8_t* stateCode(std::uint32_t t) const {
-    return recordCityState(inOrder(pairs_[stateFirstPair_[t]].first));
+    return recordCityState(inOrder(pairFirst_[stateFirstPair_[t]]));
   }
   // The number of pairs of the state of rank t. REQUIRES: t < stateCount().
   std::uint32_t pairCountOfState(std::uint32_t t) const {
@@ -109,8 +113,10 @@ class RecordRanks {
   // Order 16 as sorted numbers: CSTATE rank (bits 49-56), key rank (33-48),
   // zip (16-32; a larger one counts as 0x1FFFF) and place (0-15).
   std::vector<std::uint64_t> order_;
-  std::vector<std::uint16_t> keyRankOf_;       // by place
-  std::vector<Pair> pairs_;                    // ascending by (CSTATE, key)
+  std::vector<std::uint16_t> keyRankOf_;  // by place, while ranking
+  // The place in order 16 of each pair's first record, the pairs ascending
+  // by (CSTATE, key); the rest of a Pair is in that record's number.
+  std::vector<std::uint32_t> pairFirst_;
   std::vector<std::uint32_t> keyPairs_;        // by key rank
   std::vector<std::uint32_t> stateFirstPair_;  // by state rank
   std::uint32_t stateCount_ = 0;

@@ -83,7 +83,7 @@ void TableBuilder::packRecords() {
   zipCountByState_.assign(s_, 0);
   zipCountByKey_.assign(c_, 0);
   for (std::uint32_t p = 0; p < k_; ++p) {
-    const RecordRanks::Pair& pair = ranks_.pair(p);
+    const RecordRanks::Pair pair = ranks_.pair(p);
     for (std::uint32_t i = pair.first; i < ranks_.pairEnd(p); ++i) {
       const std::uint8_t* record = ranks_.inOrder(i);
       const std::uint32_t zip = recordZip(record);
