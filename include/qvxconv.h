@@ -267,7 +267,10 @@ class CancelFlag {
   virtual std::int32_t IsCancelled() = 0;
 };
 
-// One progress report; valid during the Report call only.
+// One progress report; valid during the Report call only. Within one
+// CreateIndex call a report's text lies at the address of the report before
+// it exactly when the two texts are equal, so a host can tell a new message
+// by its address alone.
 struct ProgressInfo {
   const char* text;
   float fraction;  // 0 to 1

@@ -29,12 +29,11 @@ ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal)
 
 int ProgressDisplay::Report(const qvx::ProgressInfo* info, std::int32_t) {
   // The library reports many times per record, nearly always with the text
-  // shown last: that case costs one compare of the texts (the text, not its
-  // address: a sink may be handed the same buffer with new words in it) and,
-  // on a terminal, of the percentage. Everything else is in change().
-  if (info != nullptr && info->text != nullptr &&
-      (!terminal_ || percentOf(info->fraction) == percent_) &&
-      std::strcmp(info->text, text_.c_str()) == 0) [[likely]]
+  // shown last, which it hands at the same address as before (qvxconv.h):
+  // that case costs a compare of the addresses and, on a terminal, of the
+  // percentage. Everything else is in change().
+  if (info != nullptr && info->text != nullptr && info->text == shownAddress_ &&
+      (!terminal_ || percentOf(info->fraction) == percent_)) [[likely]]
     return 0;
   change(info);
   return 0;
@@ -45,6 +44,7 @@ void ProgressDisplay::change(const qvx::ProgressInfo* info) {
   const char* text = info->text != nullptr ? info->text : "";
   const int percent = terminal_ ? percentOf(info->fraction) : 0;
   const bool newText = std::strcmp(text, text_.c_str()) != 0;
+  shownAddress_ = newText ? nullptr : info->text;
   if (!newText && percent == percent_) return;
   // The text shown is never a refusal, so only a new text can be one.
   if (newText && std::strncmp(text, qvx::kRefusedPrefix, sizeof qvx::kRefusedPrefix - 1) == 0) {
@@ -52,6 +52,7 @@ void ProgressDisplay::change(const qvx::ProgressInfo* info) {
     return;
   }
   if (newText) text_ = text;
+  shownAddress_ = info->text;
   percent_ = percent;
   if (out_ == nullptr) return;
   if (terminal_) {
@@ -87,6 +88,7 @@ void ProgressDisplay::finish() {
   }
   percent_ = -1;
   text_.clear();
+  shownAddress_ = nullptr;
 }
 
 }  // namespace qvxtool

@@ -15,7 +15,7 @@ namespace qvxtool {
 // terminal's width so that it never wraps. Otherwise (a log, a pipe): one
 // plain line per message, when it first appears. The library reports many
 // times per record, so a report that changes nothing costs one compare of
-// the texts and nothing else.
+// addresses and nothing else.
 // A report whose text begins with qvx::kRefusedPrefix (why the build fails)
 // is not shown: it is kept for refusal().
 // `out` is borrowed and must outlive the display; a null `out` shows nothing
@@ -46,6 +46,9 @@ class ProgressDisplay final : public qvx::ProgressSink {
   bool terminal_;
   int width_ = 80;    // the terminal's columns
   std::string text_;  // the message shown last
+  // Where the library handed text_ (it keeps one address per text within a
+  // build); null when a refusal or an unknown address came since.
+  const char* shownAddress_ = nullptr;
   int percent_ = -1;  // the percentage shown last; -1 before the first report
   std::string refusal_;
 };

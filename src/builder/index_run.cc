@@ -18,7 +18,6 @@
 #include "common/failure.h"
 #include "common/normalise_name.h"
 #include "common/state_code_converter.h"
-#include "common/zip_key_converter.h"
 #include "storage/index_header.h"
 #include "storage/output_target.h"
 #include "storage/table_layout.h"
@@ -121,63 +120,93 @@ bool roundTrips(NameCodec& codec, const std::uint8_t* key, const std::string& ci
          std::uint8_t(state[0]) == cityState[0] && std::uint8_t(state[1]) == cityState[1];
 }
 
-}  // namespace
+// The coded keys of the load pass. A record with the same normalised city
+// and state bytes as the one before it gets the same key, already coded and
+// checked; any other is coded anew and refused when its key would not fit
+// or would not give back its city and state.
+class KeyCoder {
+ public:
+  explicit KeyCoder(NameCodec& codec) : codec_(codec) {}
 
-std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataDate& date,
-                           const char* path, CancelFlag* cancel, ProgressSink* progress) {
-  // 1. Counting.
-  const std::uint32_t n = source.RecordCount();
-  if (n == 0) return CreateNoRecords;
-  RecordCheck check(progress, n);
+  // Puts the key of record number into record, whose CSTATE is set
+  // already. normalisedCity is its normalised city (its contents may be
+  // swapped out), zip5, city and cityState its texts as given.
+  void code(const RecordCheck& check, std::uint32_t number, const char* zip5, const char* city,
+            const char* cityState, std::string& normalisedCity, std::uint8_t* record) {
+    char code[2];
+    codeBytes(cityState, code);
+    if (!held_ || normalisedCity != heldCity_ || code[0] != heldCode_[0] ||
+        code[1] != heldCode_[1]) {
+      held_ = false;
+      if (codec_.compressKey(normalisedCity.c_str(), cityState, heldKey_) == 0) {
+        check.refuseRecord(number, zip5, city, cityState,
+                           "the city and state take more than the 22 bytes of a coded key");
+      }
+      if (!roundTrips(codec_, heldKey_, normalisedCity, recordCityState(record))) {
+        check.refuseRecord(number, zip5, city, cityState,
+                           "the coded key does not give back the city and state");
+      }
+      std::swap(heldCity_, normalisedCity);
+      heldCode_[0] = code[0];
+      heldCode_[1] = code[1];
+      held_ = true;
+    }
+    std::memcpy(recordKey(record), heldKey_, kCodedKeySize);
+  }
+
+ private:
+  NameCodec& codec_;
+  // The last key coded, and the normalised city and state bytes it codes.
+  std::uint8_t heldKey_[kCodedKeySize] = {};
+  std::string heldCity_;
+  char heldCode_[2] = {};
+  bool held_ = false;
+};
+
+// Refuses a source the format cannot hold before anything else is done.
+void requireSource(const RecordCheck& check, std::uint32_t n, const DataDate& date) {
   if (n > kMaxTableRecords) {
     check.refuseSource(std::to_string(n) + " records; an index holds at most " +
                        std::to_string(kMaxTableRecords));
   }
   check.requireDate(date);
+}
 
-  // 2. The run's objects.
-  CodecTrainer trainer(kIndexCodecSettings);
-  NameCodec codec;
-  IndexHeader header;
-  RecordArray array;
-  TableBuilder builder;
-  const StateCodeConverter states;
-  const ZipKeyConverter zips;
-  PassProgress passProgress(progress, source);
-  RunFiles files(opener, path);
-
-  // 3 to 7. Scanning: train the codec on every key text.
-  if (isCancelled(cancel)) return CreateCancelled;
+// The first pass: every record checked and its key text fed to the trainer.
+// Returns false when the cancel flag stopped it (the trainer is finished
+// then too).
+bool scanPass(DataSource& source, std::uint32_t n, RecordCheck& check, CodecTrainer& trainer,
+              CancelFlag* cancel, PassProgress& passProgress) {
   passProgress.start(kScanning);
   trainer.start();
-  std::string text;  // the record's key text, then its city name
-  {
-    std::uint32_t i = 0;
-    const char* cityState = nullptr;
-    const char* city = nullptr;
-    const char* zip5 = nullptr;
-    while (source.ScanNext(&cityState, &city, &zip5) != 0) {
-      if (i == n) check.refuseSource("more records than RecordCount in the first pass");
-      check.requireScanned(i + 1, cityState, city, text);
-      AppendNormalisedName(cityState, text);
-      for (char& c : text) c = upperAscii(c);
-      trainer.addKey(text.c_str());
-      ++i;
-      if (isCancelled(cancel)) {
-        trainer.finish();
-        return CreateCancelled;
-      }
-      passProgress.advance(i);
+  std::string text;  // the record's key text
+  std::uint32_t i = 0;
+  const char* cityState = nullptr;
+  const char* city = nullptr;
+  const char* zip5 = nullptr;
+  while (source.ScanNext(&cityState, &city, &zip5) != 0) {
+    if (i == n) check.refuseSource("more records than RecordCount in the first pass");
+    check.requireScanned(i + 1, cityState, city, text);
+    AppendNormalisedName(cityState, text);
+    for (char& c : text) c = upperAscii(c);
+    trainer.addKey(text.c_str());
+    ++i;
+    if (isCancelled(cancel)) {
+      trainer.finish();
+      return false;
     }
-    if (i != n) check.refuseSource("fewer records than RecordCount in the first pass");
+    passProgress.advance(i);
   }
+  if (i != n) check.refuseSource("fewer records than RecordCount in the first pass");
   // finish reports with -1 the one failure it catches: memory running out.
   if (trainer.finish() < 0) throw MemoryError();
+  return true;
+}
 
-  // 8. The model, written after a header that only reserves its place, then
-  // the header again with the codec block that storeModel filled.
-  files.openWriter();
-  Stream& writer = *files.writer;
+// The model, written after a header that only reserves its place, then the
+// header again with the codec block that storeModel filled. Returns the
+// position where the tables begin.
+std::uint32_t writeModel(Stream& writer, CodecTrainer& trainer, IndexHeader& header) {
   writer.seekAbsolute(0);
   header.writeTo(writer);
   writer.flush();
@@ -187,82 +216,102 @@ std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataD
   writer.seekAbsolute(0);
   header.writeTo(writer);
   writer.flush();
+  return tablesStart;
+}
 
-  // 9. The model read back from the file, so keys are coded as readers will
-  // decode them.
+// The model read back from the file, so that keys are coded as readers will
+// decode them.
+void readModelBack(RunFiles& files, IndexHeader& header, NameCodec& codec) {
   files.openReader();
   files.reader->seekAbsolute(0);
   header.readFrom(*files.reader);
   codec.loadModel(header.codec, *files.reader);
   files.reader->close();
   files.reader.reset();
+}
 
-  // 10 to 13. Loading: one SourceRecord per source record.
-  if (isCancelled(cancel)) return CreateCancelled;
+// The second pass: every record checked and turned into a SourceRecord in
+// array. Returns false when the cancel flag stopped it.
+bool loadPass(DataSource& source, std::uint32_t n, RecordCheck& check, NameCodec& codec,
+              RecordArray& array, CancelFlag* cancel, PassProgress& passProgress) {
+  const StateCodeConverter states;
   passProgress.start(kLoading);
   const std::uint32_t m = source.RecordCount();
   if (m != n) check.refuseSource("RecordCount changed between the passes");
   array.init(m);
-  {
-    std::vector<bool> zipSeen(kMaxZip + 1, false);
-    std::uint8_t record[kSourceRecordSize] = {};
-    // The city and state code bytes whose key record holds: a record with
-    // the same ones gets the same key, already coded and checked.
-    std::string keyCity;
-    char keyCode[2] = {};
-    bool keyHeld = false;
-    std::uint32_t i = 0;
-    const char* zipState = nullptr;
-    const char* cityState = nullptr;
-    const char* city = nullptr;
-    const char* zip5 = nullptr;
-    while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
-      if (i == m) check.refuseSource("more records than RecordCount in the second pass");
-      check.requireLoaded(i + 1, zipState, cityState, city, zip5, text);
-      char code[2];
-      codeBytes(zipState, code);
-      states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
-      codeBytes(cityState, code);
-      states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
-      if (!keyHeld || text != keyCity || code[0] != keyCode[0] || code[1] != keyCode[1]) {
-        keyHeld = false;
-        if (codec.compressKey(text.c_str(), cityState, recordKey(record)) == 0) {
-          check.refuseRecord(i + 1, zip5, city, cityState,
-                             "the city and state take more than the 22 bytes of a coded key");
-        }
-        if (!roundTrips(codec, recordKey(record), text, recordCityState(record))) {
-          check.refuseRecord(i + 1, zip5, city, cityState,
-                             "the coded key does not give back the city and state");
-        }
-        std::swap(keyCity, text);
-        keyCode[0] = code[0];
-        keyCode[1] = code[1];
-        keyHeld = true;
-      }
-      std::uint32_t zip = 0;
-      zips.Parse(zip5, zip);
-      if (zipSeen[zip])
-        check.refuseRecord(i + 1, zip5, city, cityState, "the ZIP code occurs twice");
-      zipSeen[zip] = true;
-      setRecordZip(record, zip);
-      array.set(i, record);
-      ++i;
-      if (isCancelled(cancel)) return CreateCancelled;
-      passProgress.advance(i);
-    }
-    if (i != m) check.refuseSource("fewer records than RecordCount in the second pass");
+  KeyCoder keys(codec);
+  std::string text;  // the record's normalised city
+  std::uint8_t record[kSourceRecordSize] = {};
+  std::uint32_t i = 0;
+  const char* zipState = nullptr;
+  const char* cityState = nullptr;
+  const char* city = nullptr;
+  const char* zip5 = nullptr;
+  while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
+    if (i == m) check.refuseSource("more records than RecordCount in the second pass");
+    check.requireLoaded(i + 1, zipState, cityState, city, zip5, text);
+    char code[2];
+    codeBytes(zipState, code);
+    states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
+    codeBytes(cityState, code);
+    states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
+    keys.code(check, i + 1, zip5, city, cityState, text, record);
+    setRecordZip(record, check.requireNewZip(i + 1, zip5, city, cityState));
+    array.set(i, record);
+    ++i;
+    if (isCancelled(cancel)) return false;
+    passProgress.advance(i);
   }
+  if (i != m) check.refuseSource("fewer records than RecordCount in the second pass");
+  return true;
+}
 
-  // 14. The tables.
+// The tables, from tablesStart on. Returns false when the cancel flag
+// stopped the table builder.
+bool writeTables(Stream& writer, std::uint32_t tablesStart, RecordArray& array, IndexHeader& header,
+                 CancelFlag* cancel, ProgressSink* progress) {
   writer.seekAbsolute(tablesStart);
+  TableBuilder builder;
   builder.attach(array);
-  if (builder.build(writer, header, cancel, progress) == 0) return CreateCancelled;
+  return builder.build(writer, header, cancel, progress) != 0;
+}
 
-  // 15. The final header; only now does the file take its name.
-  writer.seekAbsolute(0);
+// The final header; only now does the file take its name.
+void finishFile(RunFiles& files, IndexHeader& header, const DataDate& date) {
+  files.writer->seekAbsolute(0);
   header.setDataDate(date);
-  header.writeTo(writer);
+  header.writeTo(*files.writer);
   files.commit();
+}
+
+}  // namespace
+
+std::int32_t runIndexBuild(StreamOpener& opener, DataSource& source, const DataDate& date,
+                           const char* path, CancelFlag* cancel, ProgressSink* progress) {
+  const std::uint32_t n = source.RecordCount();
+  if (n == 0) return CreateNoRecords;
+  RecordCheck check(progress, n);
+  requireSource(check, n, date);
+
+  RunFiles files(opener, path);
+  PassProgress passProgress(progress, source);
+  CodecTrainer trainer(kIndexCodecSettings);
+  if (isCancelled(cancel)) return CreateCancelled;
+  if (!scanPass(source, n, check, trainer, cancel, passProgress)) return CreateCancelled;
+
+  IndexHeader header;
+  NameCodec codec;
+  files.openWriter();
+  const std::uint32_t tablesStart = writeModel(*files.writer, trainer, header);
+  readModelBack(files, header, codec);
+
+  RecordArray array;
+  if (isCancelled(cancel)) return CreateCancelled;
+  if (!loadPass(source, n, check, codec, array, cancel, passProgress)) return CreateCancelled;
+  if (!writeTables(*files.writer, tablesStart, array, header, cancel, progress)) {
+    return CreateCancelled;
+  }
+  finishFile(files, header, date);
   return CreateOk;
 }
 

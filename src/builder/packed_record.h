@@ -68,6 +68,21 @@ struct PackedFields {
   static std::int32_t compare(std::uint32_t x, std::uint32_t y) { return (x > y) - (x < y); }
 };
 
+// The fields of order kOrder (OrderKey, OrderZipState or OrderKeyCityState)
+// as one number: two packed numbers compare in the order as these numbers
+// of theirs do.
+template <std::uint32_t kOrder>
+std::int32_t packedOrderKey(std::uint64_t item) {
+  if constexpr (kOrder == OrderKey) {
+    return static_cast<std::int32_t>(packedKeyRank(item));
+  } else if constexpr (kOrder == OrderZipState) {
+    return static_cast<std::int32_t>(packedZipStateRank(item));
+  } else {
+    static_assert(kOrder == OrderKeyCityState);
+    return static_cast<std::int32_t>(packedKeyRank(item) << 8 | packedCityStateRank(item));
+  }
+}
+
 }  // namespace qvx::internal
 
 #endif  // QVX_BUILDER_PACKED_RECORD_H

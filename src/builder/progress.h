@@ -9,7 +9,6 @@
 #define QVX_BUILDER_PROGRESS_H
 
 #include <cstdint>
-#include <string>
 
 #include "qvxconv.h"
 
@@ -27,7 +26,7 @@ inline void report(ProgressSink* progress, const ProgressInfo& info) {
 
 // The fraction of a whole percentage: percent * 0.01 rounded to a 32-bit
 // float, so that 100 gives exactly 1.
-float percentFraction(std::uint32_t percent);
+inline float percentFraction(std::uint32_t percent) { return static_cast<float>(percent * 0.01); }
 
 // The progress record of the table builder, shared by the whole process:
 // created empty at its first use and destroyed when the library is unloaded.
@@ -37,16 +36,20 @@ class SharedProgress {
   // The one record of the process.
   static SharedProgress& instance();
 
-  // Replaces the held text by message when they differ, sets the fraction
-  // and reports to progress. REQUIRES: progress is not null; message is
-  // zero-terminated and unchanged for as long as the build runs (a constant).
-  void report(ProgressSink* progress, const char* message, std::uint32_t percent);
+  // Sets the record's text to message and its fraction to percent, and
+  // reports it to progress. The text is message itself, so a report has
+  // the address of the report before it exactly when it has its text.
+  // REQUIRES: progress is not null; message is a constant of the builder
+  // (one text, one address), unchanged while the library is loaded.
+  void report(ProgressSink* progress, const char* message, std::uint32_t percent) {
+    info_.text = message;
+    info_.fraction = percentFraction(percent);
+    progress->Report(&info_, 0);
+  }
 
  private:
   SharedProgress() = default;
 
-  std::string text_;
-  const char* lastMessage_ = nullptr;  // the message of the last report, by address
   ProgressInfo info_ = {nullptr, 0.0f};
 };
 

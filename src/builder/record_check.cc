@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/normalise_name.h"
 #include "common/stored_text.h"
+#include "common/zip_key_converter.h"
 #include "storage/table_layout.h"
 
 namespace qvx::internal {
@@ -123,6 +124,15 @@ void RecordCheck::requireLoaded(std::uint32_t number, const char* zipState, cons
                  "the ZIP code's own state " + quoted(zipState) + " is the state of no city");
   }
   requireCity(number, zip5, city, cityState, normalisedCity);
+}
+
+std::uint32_t RecordCheck::requireNewZip(std::uint32_t number, const char* zip5, const char* city,
+                                         const char* cityState) {
+  std::uint32_t zip = 0;
+  ZipKeyConverter().Parse(zip5, zip);
+  if (zips_.test(zip)) refuseRecord(number, zip5, city, cityState, "the ZIP code occurs twice");
+  zips_.set(zip);
+  return zip;
 }
 
 }  // namespace qvx::internal

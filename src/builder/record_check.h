@@ -15,6 +15,7 @@
 #include <string>
 
 #include "qvxconv.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 
@@ -39,6 +40,11 @@ class RecordCheck {
   void requireLoaded(std::uint32_t number, const char* zipState, const char* cityState,
                      const char* city, const char* zip5, std::string& normalisedCity) const;
 
+  // Checks that the ZIP code of a record of the second pass that passed
+  // requireLoaded was not met before in the pass, and returns its number.
+  std::uint32_t requireNewZip(std::uint32_t number, const char* zip5, const char* city,
+                              const char* cityState);
+
   // Reports that record number (its texts, any of them null) is refused
   // for reason, and raises UserError.
   [[noreturn]] void refuseRecord(std::uint32_t number, const char* zip5, const char* city,
@@ -55,6 +61,7 @@ class RecordCheck {
   ProgressSink* progress_;
   std::uint32_t total_;
   std::bitset<26 * 26> cityStates_;  // the upper-cased states of the first pass
+  std::bitset<kMaxZip + 1> zips_;    // the ZIP numbers of the second pass
 };
 
 }  // namespace qvx::internal

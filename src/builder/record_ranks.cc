@@ -1,126 +1,114 @@
 #include "builder/record_ranks.h"
 
 #include <algorithm>
-#include <tuple>
+#include <cstring>
 
-#include "builder/progress.h"
 #include "builder/source_record_comparator.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
 
-// A record's key as three numbers that order as its bytes do, and its zip.
-struct KeyZip {
-  std::uint64_t chunk0, chunk1, chunk2;
-  std::uint32_t zip;
-  std::uint32_t position;  // in the array
+// The first six bytes of a key, big-endian: they order as the bytes do.
+std::uint64_t keyPrefix(const std::uint8_t* key) {
+  return source_record_detail::keyChunk(key, 0) >> 16;
+}
 
-  bool sameKey(const KeyZip& other) const {
-    return chunk0 == other.chunk0 && chunk1 == other.chunk1 && chunk2 == other.chunk2;
-  }
-  bool operator<(const KeyZip& other) const {
-    return std::tie(chunk0, chunk1, chunk2, zip, position) <
-           std::tie(other.chunk0, other.chunk1, other.chunk2, other.zip, other.position);
-  }
-};
-
-KeyZip keyZipOf(const std::uint8_t* record, std::uint32_t position) {
-  using source_record_detail::keyChunk;
-  const std::uint8_t* key = recordKey(record);
-  return {keyChunk(key, 0), keyChunk(key, 8), keyChunk(key, kCodedKeySize - 8), recordZip(record),
-          position};
+bool keyBefore(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::memcmp(a, b, kCodedKeySize) < 0;
 }
 
 }  // namespace
 
-bool RecordRanks::rank(const RecordArray& array, CancelFlag* cancel) {
+bool RecordRanks::rank(const RecordArray& array) {
   array_ = &array;
-  byKey_.clear();
-  keyRankOf_.clear();
   order_.clear();
-  pairs_.clear();
+  keyRankOf_.clear();
+  pairFirst_.clear();
   keyPairs_.clear();
   stateFirstPair_.clear();
-  stateRankOfCode_.assign(0x10000, kNoRank);
-  return sortByKeyAndZip(cancel) && rankStates(cancel) && spreadOverStates(cancel) &&
-         findPairs(cancel);
-}
-
-// The records by key, then zip; the rank of every record's key.
-bool RecordRanks::sortByKeyAndZip(CancelFlag* cancel) {
-  const std::uint32_t n = array_->count();
-  std::vector<KeyZip> entries;
-  entries.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    if (isCancelled(cancel)) return false;
-    entries.push_back(keyZipOf(array_->at(i), i));
-  }
-  std::sort(entries.begin(), entries.end());
-  byKey_.resize(n);
-  keyRankOf_.resize(n);
-  std::uint32_t keys = 0;
-  for (std::uint32_t e = 0; e < n; ++e) {
-    if (isCancelled(cancel)) return false;
-    if (e == 0 || !entries[e].sameKey(entries[e - 1])) ++keys;
-    byKey_[e] = entries[e].position;
-    keyRankOf_[entries[e].position] = keys - 1;
-  }
-  keyPairs_.assign(keys, kNoRank);
+  stateCount_ = 0;
+  if (array.count() > kMaxTableRecords) return false;
+  rankStates();
+  if (stateCount_ > kMaxStates) return false;
+  rankKeys();
+  sortInOrder16();
+  keyRankOf_ = {};  // in order_ now
+  findPairs();
   return true;
 }
 
-bool RecordRanks::rankStates(CancelFlag* cancel) {
-  constexpr std::uint32_t kSeen = 0;
+void RecordRanks::rankStates() {
+  codeSeen_.fill(0);
   for (std::uint32_t i = 0; i < array_->count(); ++i) {
-    if (isCancelled(cancel)) return false;
-    stateRankOfCode_[codeIndex(recordCityState(array_->at(i)))] = kSeen;
+    const std::uint32_t index = codeIndex(recordCityState(array_->at(i)));
+    codeSeen_[index / 64] |= std::uint64_t{1} << (index % 64);
   }
   std::uint32_t states = 0;
-  for (std::uint32_t& rank : stateRankOfCode_) {
-    if (rank == kSeen) rank = states++;
+  for (std::uint32_t w = 0; w < kCodeWords; ++w) {
+    codeRankBefore_[w] = static_cast<std::uint16_t>(states);
+    states += static_cast<std::uint32_t>(std::popcount(codeSeen_[w]));
   }
-  return true;
+  stateCount_ = states;
 }
 
-// Order 16: the records by key and zip, spread stably over their CSTATEs.
-bool RecordRanks::spreadOverStates(CancelFlag* cancel) {
-  std::vector<std::uint32_t> next;  // by state rank: the next free place
-  for (std::uint32_t position : byKey_) {
-    const std::uint32_t t = stateRankOf(recordCityState(array_->at(position)));
-    if (t >= next.size()) next.resize(t + 1, 0);
-    ++next[t];
+// The rank of every record's key. order_ serves as the scratch space: the
+// records by key prefix, then within each run of one prefix by whole key.
+void RecordRanks::rankKeys() {
+  const std::uint32_t n = array_->count();
+  order_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) order_[i] = keyPrefix(recordKey(array_->at(i))) << 16 | i;
+  std::sort(order_.begin(), order_.end());
+  const auto keyAt = [this](std::uint64_t sorted) {
+    return recordKey(array_->at(placeOf(sorted)));
+  };
+  keyRankOf_.resize(n);
+  std::uint32_t keys = 0;
+  for (std::uint32_t first = 0; first < n;) {
+    std::uint32_t end = first + 1;
+    while (end < n && order_[end] >> 16 == order_[first] >> 16) ++end;
+    if (end - first > 1) {
+      std::sort(
+          order_.begin() + first, order_.begin() + end,
+          [&keyAt](std::uint64_t a, std::uint64_t b) { return keyBefore(keyAt(a), keyAt(b)); });
+    }
+    for (std::uint32_t e = first; e < end; ++e) {
+      if (e == first || std::memcmp(keyAt(order_[e]), keyAt(order_[e - 1]), kCodedKeySize) != 0) {
+        ++keys;
+      }
+      keyRankOf_[placeOf(order_[e])] = static_cast<std::uint16_t>(keys - 1);
+    }
+    first = end;
   }
-  std::uint32_t first = 0;
-  for (std::uint32_t& place : next) {
-    const std::uint32_t count = place;
-    place = first;
-    first += count;
-  }
-  order_.resize(byKey_.size());
-  for (std::uint32_t position : byKey_) {
-    if (isCancelled(cancel)) return false;
-    order_[next[stateRankOf(recordCityState(array_->at(position)))]++] = position;
-  }
-  return true;
+  keyPairs_.assign(keys, kNoRank);
 }
 
-bool RecordRanks::findPairs(CancelFlag* cancel) {
+void RecordRanks::sortInOrder16() {
+  const std::uint32_t n = array_->count();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint8_t* record = array_->at(i);
+    const std::uint64_t state = stateRankOf(recordCityState(record));
+    const std::uint64_t zip = std::min<std::uint32_t>(recordZip(record), 0x1FFFF);
+    order_[i] = state << 49 | std::uint64_t{keyRankOf_[i]} << 33 | zip << 16 | i;
+  }
+  std::sort(order_.begin(), order_.end());
+}
+
+void RecordRanks::findPairs() {
   std::uint32_t state = kNoRank;
   std::uint32_t key = kNoRank;
   for (std::uint32_t i = 0; i < recordCount(); ++i) {
-    if (isCancelled(cancel)) return false;
-    const std::uint32_t t = stateRankOf(recordCityState(inOrder(i)));
-    const std::uint32_t r = keyRankOf_[order_[i]];
+    const std::uint32_t t = static_cast<std::uint32_t>(order_[i] >> 49);
+    const std::uint32_t r = static_cast<std::uint32_t>(order_[i] >> 33 & 0xFFFF);
     if (t != state) stateFirstPair_.push_back(pairCount());
     if (t != state || r != key) {
       // Pairs ascend by CSTATE, so a key's first pair has its lowest one.
       if (keyPairs_[r] == kNoRank) keyPairs_[r] = pairCount();
-      pairs_.push_back({i, t, r});
+      pairFirst_.push_back(i);
     }
     state = t;
     key = r;
   }
-  return true;
 }
 
 }  // namespace qvx::internal

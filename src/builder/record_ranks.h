@@ -6,22 +6,25 @@
 // Order 16 ends with the zip, and no two records share a zip, so no two
 // records are equal in it: every sort leaves the same sequence, whatever the
 // records' arrangement before. It is found without sorting the array: the
-// records are sorted by key and zip, which ranks the keys, then spread over
-// their CSTATEs in that order. In it the records of one CSTATE stand
-// together, and within them the records of one key: the pairs are the runs
-// of equal (CSTATE, key), in ascending order.
+// keys are ranked by sorting 8-byte numbers (the first six bytes of a key and
+// the record's place; records whose six bytes agree are then ordered by
+// their whole keys), and the records by sorting one 8-byte number each, made
+// of their CSTATE rank, key rank, zip and place. In order 16 the records of
+// one CSTATE stand together, and within them the records of one key: the
+// pairs are the runs of equal (CSTATE, key), in ascending order.
 //
 // The array is not changed. Key and code pointers point into it; they stay
 // valid while it is neither sorted nor re-initialised.
 #ifndef QVX_BUILDER_RECORD_RANKS_H
 #define QVX_BUILDER_RECORD_RANKS_H
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include "builder/record_array.h"
 #include "builder/source_record.h"
-#include "qvxconv.h"
 
 namespace qvx::internal {
 
@@ -41,27 +44,32 @@ class RecordRanks {
   RecordRanks& operator=(const RecordRanks&) = delete;
 
   // Ranks the records of array, replacing what an earlier call found.
-  // Returns false, with the ranks incomplete, when cancel (which may be null)
-  // was seen; it is polled about once per record. Raises std::bad_alloc.
-  // REQUIRES: array holds SourceRecords. (Records that share a zip are put
-  // in their array order; the builder refuses them later.)
-  bool rank(const RecordArray& array, CancelFlag* cancel);
+  // Returns false, ranking nothing, when the array holds more than
+  // kMaxTableRecords records or more than kMaxStates distinct CSTATEs: their
+  // places and ranks would not fit the numbers that are sorted. Raises
+  // std::bad_alloc. REQUIRES: array holds SourceRecords. (Records that share
+  // a zip are put in their array order; the builder refuses them later.)
+  bool rank(const RecordArray& array);
 
   std::uint32_t recordCount() const { return static_cast<std::uint32_t>(order_.size()); }
-  std::uint32_t stateCount() const { return static_cast<std::uint32_t>(stateFirstPair_.size()); }
+  std::uint32_t stateCount() const { return stateCount_; }
   std::uint32_t keyCount() const { return static_cast<std::uint32_t>(keyPairs_.size()); }
-  std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairs_.size()); }
+  std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairFirst_.size()); }
 
   // The record at place i of order 16. REQUIRES: i < recordCount().
-  const std::uint8_t* inOrder(std::uint32_t i) const { return array_->at(order_[i]); }
+  const std::uint8_t* inOrder(std::uint32_t i) const { return array_->at(placeOf(order_[i])); }
 
   // REQUIRES: p < pairCount(). The records of pair p are at places
   // pair(p).first up to pairEnd(p), excluded, of order 16.
-  const Pair& pair(std::uint32_t p) const { return pairs_[p]; }
-  std::uint32_t pairEnd(std::uint32_t p) const {
-    return p + 1 < pairs_.size() ? pairs_[p + 1].first : recordCount();
+  Pair pair(std::uint32_t p) const {
+    const std::uint64_t sorted = order_[pairFirst_[p]];
+    return {pairFirst_[p], static_cast<std::uint32_t>(sorted >> 49),
+            static_cast<std::uint32_t>(sorted >> 33 & 0xFFFF)};
   }
-  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(inOrder(pairs_[p].first)); }
+  std::uint32_t pairEnd(std::uint32_t p) const {
+    return p + 1 < pairFirst_.size() ? pairFirst_[p + 1] : recordCount();
+  }
+  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(inOrder(pairFirst_[p])); }
 
   // The pair of the key of rank r whose CSTATE ranks lowest.
   // REQUIRES: r < keyCount().
@@ -69,30 +77,54 @@ class RecordRanks {
 
   // The code (2 bytes) of the state of rank t. REQUIRES: t < stateCount().
   const std::uint8_t* stateCode(std::uint32_t t) const {
-    return recordCityState(inOrder(pairs_[stateFirstPair_[t]].first));
+    return recordCityState(inOrder(pairFirst_[stateFirstPair_[t]]));
+  }
+  // The number of pairs of the state of rank t. REQUIRES: t < stateCount().
+  std::uint32_t pairCountOfState(std::uint32_t t) const {
+    const std::uint32_t end = t + 1 < stateCount() ? stateFirstPair_[t + 1] : pairCount();
+    return end - stateFirstPair_[t];
   }
   // The rank of the CSTATE equal to code (2 bytes), or kNoRank.
   std::uint32_t stateRankOf(const std::uint8_t* code) const {
-    return stateRankOfCode_[codeIndex(code)];
+    const std::uint32_t index = codeIndex(code);
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    const std::uint64_t word = codeSeen_[index / 64];
+    if ((word & bit) == 0) return kNoRank;
+    return codeRankBefore_[index / 64] +
+           static_cast<std::uint32_t>(std::popcount(word & (bit - 1)));
   }
 
  private:
   static std::uint32_t codeIndex(const std::uint8_t* code) {
     return std::uint32_t{code[0]} << 8 | code[1];
   }
-  bool sortByKeyAndZip(CancelFlag* cancel);
-  bool rankStates(CancelFlag* cancel);
-  bool spreadOverStates(CancelFlag* cancel);
-  bool findPairs(CancelFlag* cancel);
+  // The record's place in the array: the low 16 bits of its sorted number.
+  static std::uint32_t placeOf(std::uint64_t sorted) {
+    return static_cast<std::uint32_t>(sorted & 0xFFFF);
+  }
+  static constexpr std::uint32_t kCodeWords = 0x10000 / 64;
+
+  void rankStates();
+  void rankKeys();
+  void sortInOrder16();
+  void findPairs();
 
   const RecordArray* array_ = nullptr;
-  std::vector<std::uint32_t> byKey_;            // array positions by key and zip
-  std::vector<std::uint32_t> keyRankOf_;        // by array position
-  std::vector<std::uint32_t> order_;            // array positions in order 16
-  std::vector<Pair> pairs_;                     // ascending by (CSTATE, key)
-  std::vector<std::uint32_t> keyPairs_;         // by key rank
-  std::vector<std::uint32_t> stateFirstPair_;   // by state rank
-  std::vector<std::uint32_t> stateRankOfCode_;  // 65536 entries, by code (first byte high)
+  // Order 16 as sorted numbers: CSTATE rank (bits 49-56), key rank (33-48),
+  // zip (16-32; a larger one counts as 0x1FFFF) and place (0-15).
+  std::vector<std::uint64_t> order_;
+  std::vector<std::uint16_t> keyRankOf_;  // by place, while ranking
+  // The place in order 16 of each pair's first record, the pairs ascending
+  // by (CSTATE, key); the rest of a Pair is in that record's number.
+  std::vector<std::uint32_t> pairFirst_;
+  std::vector<std::uint32_t> keyPairs_;        // by key rank
+  std::vector<std::uint32_t> stateFirstPair_;  // by state rank
+  std::uint32_t stateCount_ = 0;
+  // The CSTATE codes (first byte high) as one bit each, and the number of
+  // codes below each word: a code's rank is a count of bits, in 10 KB
+  // whatever the number of records.
+  std::array<std::uint64_t, kCodeWords> codeSeen_ = {};
+  std::array<std::uint16_t, kCodeWords> codeRankBefore_ = {};
 };
 
 }  // namespace qvx::internal

@@ -81,7 +81,7 @@ enum class Scan { kEach, kBlock };
 // would reach them, as long as they lie before the last exchanged position
 // on the scan's other side; past it the scan stops at that position (which
 // holds a record that stops it), or at the range's end.
-template <bool kUp>
+template <bool kUp, std::size_t kWidth>
 class Stops {
  public:
   static constexpr std::size_t kBlockRecords = 64;
@@ -101,13 +101,19 @@ class Stops {
  private:
   static bool before(std::size_t a, std::size_t b) { return kUp ? a < b : a > b; }
 
+  std::size_t width() const { return kWidth != 0 ? kWidth : width_; }
+
+  // The records from next_ on, up to kBlockRecords of them, before bound.
   template <typename IsStop>
   void fill(std::size_t bound, const IsStop& isStop) {
     head_ = count_ = 0;
-    for (std::size_t i = 0; i < kBlockRecords && before(next_, bound); ++i) {
+    const std::size_t w = width();
+    const std::size_t ahead = (kUp ? bound - next_ : next_ - bound) / w;
+    const std::size_t records = ahead < kBlockRecords ? ahead : kBlockRecords;
+    for (std::size_t i = 0; i < records; ++i) {
       positions_[count_] = next_;
       count_ += isStop(next_) ? 1 : 0;
-      next_ = kUp ? next_ + width_ : next_ - width_;
+      next_ = kUp ? next_ + w : next_ - w;
     }
   }
 
@@ -118,7 +124,9 @@ class Stops {
   const std::size_t width_;
 };
 
-template <typename Compare, Scan kScan>
+// kWidth: the width of every record when it is known when compiling (the
+// same steps, with the arithmetic on positions done by shifts), else 0.
+template <typename Compare, Scan kScan, std::size_t kWidth>
 class Sorter {
  public:
   Sorter(std::uint8_t* base, std::size_t width, const Compare& compare)
@@ -127,6 +135,7 @@ class Sorter {
   void sort(std::size_t lo, std::size_t hi);
 
  private:
+  std::size_t width() const { return kWidth != 0 ? kWidth : width_; }
   std::int32_t compare(std::size_t a, std::size_t b) const {
     return compare_(base_ + a, base_ + b);
   }
@@ -135,15 +144,16 @@ class Sorter {
     if (a == b) return;
     std::uint8_t* x = base_ + a;
     std::uint8_t* y = base_ + b;
+    const std::size_t w = width();
     std::size_t i = 0;
-    for (; i + 8 <= width_; i += 8) {
+    for (; i + 8 <= w; i += 8) {
       std::uint64_t s, t;
       std::memcpy(&s, x + i, 8);
       std::memcpy(&t, y + i, 8);
       std::memcpy(x + i, &t, 8);
       std::memcpy(y + i, &s, 8);
     }
-    for (; i < width_; ++i) {
+    for (; i < w; ++i) {
       const std::uint8_t t = x[i];
       x[i] = y[i];
       y[i] = t;
@@ -161,14 +171,14 @@ class Sorter {
   const Compare& compare_;
 };
 
-template <typename Compare, Scan kScan>
-void Sorter<Compare, kScan>::partition(std::size_t lo, std::size_t hi, std::size_t& loguy,
-                                       std::size_t& higuy) {
+template <typename Compare, Scan kScan, std::size_t kWidth>
+void Sorter<Compare, kScan, kWidth>::partition(std::size_t lo, std::size_t hi, std::size_t& loguy,
+                                               std::size_t& higuy) {
   if constexpr (kScan == Scan::kBlock) {
     partitionByBlocks(lo, hi, loguy, higuy);
     return;
   }
-  const std::size_t w = width_;
+  const std::size_t w = width();
   loguy = lo;
   higuy = hi + w;
   for (;;) {
@@ -186,17 +196,17 @@ void Sorter<Compare, kScan>::partition(std::size_t lo, std::size_t hi, std::size
 // The partition above, exchange for exchange, with the scans' stops taken
 // from Stops. Each scan is bounded by the position last exchanged by the
 // other scan (at first, by the range's ends).
-template <typename Compare, Scan kScan>
-void Sorter<Compare, kScan>::partitionByBlocks(std::size_t lo, std::size_t hi, std::size_t& loguy,
-                                               std::size_t& higuy) {
-  const std::size_t w = width_;
+template <typename Compare, Scan kScan, std::size_t kWidth>
+void Sorter<Compare, kScan, kWidth>::partitionByBlocks(std::size_t lo, std::size_t hi,
+                                                       std::size_t& loguy, std::size_t& higuy) {
+  const std::size_t w = width();
   assert(w <= kMaxCheapWidth);
   // The pivot stays at lo until the partition ends; comparing against a copy
   // lets the compiler keep it in registers.
   alignas(8) std::uint8_t pivot[kMaxCheapWidth];
   std::memcpy(pivot, base_ + lo, w);
-  Stops<true> up(lo + w, w);
-  Stops<false> down(hi, w);
+  Stops<true, kWidth> up(lo + w, w);
+  Stops<false, kWidth> down(hi, w);
   const auto stopsUp = [this, &pivot](std::size_t p) { return compare_(pivot, base_ + p) <= 0; };
   const auto stopsDown = [this, &pivot](std::size_t p) { return compare_(pivot, base_ + p) >= 0; };
   std::size_t lastUp = lo;        // the down scan ends here
@@ -219,25 +229,26 @@ void Sorter<Compare, kScan>::partitionByBlocks(std::size_t lo, std::size_t hi, s
   }
 }
 
-template <typename Compare, Scan kScan>
-void Sorter<Compare, kScan>::selectionSort(std::size_t lo, std::size_t hi) {
+template <typename Compare, Scan kScan, std::size_t kWidth>
+void Sorter<Compare, kScan, kWidth>::selectionSort(std::size_t lo, std::size_t hi) {
+  const std::size_t w = width();
   while (hi > lo) {
     std::size_t max = lo;
-    for (std::size_t p = lo + width_; p <= hi; p += width_) {
+    for (std::size_t p = lo + w; p <= hi; p += w) {
       if (compare(max, p) <= 0) max = p;  // the last of equal maxima wins
     }
     swap(max, hi);
-    hi -= width_;
+    hi -= w;
   }
 }
 
-template <typename Compare, Scan kScan>
-void Sorter<Compare, kScan>::sort(std::size_t lo, std::size_t hi) {
+template <typename Compare, Scan kScan, std::size_t kWidth>
+void Sorter<Compare, kScan, kWidth>::sort(std::size_t lo, std::size_t hi) {
   struct Range {
     std::size_t lo;
     std::size_t hi;
   };
-  const std::size_t w = width_;
+  const std::size_t w = width();
   Range stack[kStackSize];
   int depth = 0;
   for (;;) {
@@ -286,11 +297,18 @@ void Sorter<Compare, kScan>::sort(std::size_t lo, std::size_t hi) {
   }
 }
 
+// Records of 8 bytes (the builder's packed numbers) take a sorter made for
+// that width.
 template <Scan kScan, typename Compare>
 void sortAll(std::uint8_t* base, std::uint32_t count, std::uint32_t width, const Compare& compare) {
   if (count < 2 || width == 0) return;
   const std::size_t w = width;
-  Sorter<Compare, kScan>(base, w, compare).sort(0, (static_cast<std::size_t>(count) - 1) * w);
+  const std::size_t hi = (static_cast<std::size_t>(count) - 1) * w;
+  if (w == 8) {
+    Sorter<Compare, kScan, 8>(base, w, compare).sort(0, hi);
+  } else {
+    Sorter<Compare, kScan, 0>(base, w, compare).sort(0, hi);
+  }
 }
 
 }  // namespace record_sort_detail

@@ -16,8 +16,11 @@
 // and ZIP records come out in their stored orders (by code, by key and by
 // zip, each distinct).
 //
-// Progress goes to the process-wide SharedProgress record; two builders must
-// not run at the same time. The builder does not own the array; the array
+// What a host sees of build is one fixed sequence of progress reports and
+// cancellation polls, written down as a table in build_sequence.cc: the
+// steps of work run at their points in it and neither report nor poll
+// themselves. Progress goes to the process-wide SharedProgress record; two
+// builders must not run at the same time. The builder does not own the array; the array
 // must outlive build().
 #ifndef QVX_BUILDER_TABLE_BUILDER_H
 #define QVX_BUILDER_TABLE_BUILDER_H
@@ -26,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "builder/progress.h"
 #include "builder/record_array.h"
 #include "builder/record_ranks.h"
 #include "qvxconv.h"
@@ -54,7 +58,9 @@ class TableBuilder {
   // Raises UserError for an array beyond the format's limits (no records,
   // more than 65535 records, cities or city keys, more than 256 states, a
   // zip above 99999 or twice) or a ZSTATE that is no record's CSTATE, before
-  // anything is written; MemoryError (or std::bad_alloc) when memory runs
+  // anything is written: its tables could not hold such an array. (An index
+  // run never hands it one: RecordCheck refuses the host's record first and
+  // says which and why.) MemoryError (or std::bad_alloc) when memory runs
   // out; what the stream raises. When several records share a key but not
   // their CSTATE (a key codes its city's state, so an index run never makes
   // them), the city record takes the lowest of those states.
@@ -67,57 +73,61 @@ class TableBuilder {
   std::uint32_t cityKeyCount() const { return k_; }
 
  private:
-  bool poll() const { return cancel_ != nullptr && cancel_->IsCancelled() != 0; }
-  void progress(const char* message, std::uint32_t percent) const;
-  // The reports of a pass over total items that starts at item from: message
-  // at base + span * i / total for each i, each followed by a poll. Returns
-  // false when the poll saw the cancel flag. Steps whose work is not a pass
-  // over the records report with this as if it were, so that hosts see the
-  // same progress whatever way a step does its work.
-  bool reportSteps(const char* message, std::uint32_t base, std::uint32_t span, std::uint32_t from,
-                   std::uint32_t total) const;
+  // The sequence of build (build_sequence.cc): one table of every report
+  // and poll a host sees, with the step of work done at each point.
+  enum class Size : std::uint8_t;
+  struct Polls;
+  struct Step;
+  static const Step kSequence[];
+  bool walk(const Step& step);
+  std::uint32_t pollCount(const Polls& polls, std::uint32_t item) const;
+  bool polled(std::uint32_t count) const;
+  std::uint32_t sizeOf(Size size, std::uint32_t item) const;
   void freeBuffers();
-  void checkLimits() const;
-
-  // The steps of build; each returns false when a poll saw the cancel flag.
-  bool count();
   void allocate();
-  bool packRecords();
-  bool storeZipNumbers();
-  bool storeCityKeys();
-  bool storeStates();
-  bool linkStates();
-  bool linkCities();
-  bool linkZipRecords();
-  bool write(Stream& stream, IndexHeader& header);
-  void writeCityRecords(Stream& stream) const;
-  void writeCityKeys(Stream& stream) const;
+
+  // The steps of work, in the order of the sequence; none reports or polls.
+  void rankRecords();
+  void packRecords();
+  void storeZipsByState();
+  void sortByKeyAgain();
+  void storeStates();
+  void linkStates();
+  void writeZipDirectory();
+  void writeCityKeyDirectory();
+  void writeZipTable();
+  void writeCityTable();
+  void writeStateTable();
+  void writeZipsByCity();
+  void writeZipsByState();
+  void writeCityKeyTable();
 
   std::uint8_t* stateRecord(std::uint32_t j) const {
     return stateRecords_.get() + j * kStateRecordSize;
   }
-  std::uint8_t* zipRecord(std::uint32_t i) const { return zipRecords_.get() + i * kZipRecordSize; }
 
   RecordArray* array_ = nullptr;
+  // Set by build for its duration.
+  Stream* stream_ = nullptr;
+  IndexHeader* header_ = nullptr;
   CancelFlag* cancel_ = nullptr;
   ProgressSink* progress_ = nullptr;
+  SharedProgress* shared_ = nullptr;  // when progress_ is set
 
   // Owned buffers, allocated once per build at their final sizes, in the
-  // stored layouts: ZIPs by state (4n), ZIPs by city (4n), state records
-  // (10s), ZIP records (7n). The city records and the city keys are not
-  // held: write makes them from the ranks, a piece at a time.
+  // stored layouts: ZIPs by state (4n) and state records (10s). The other
+  // regions are not held: the city records and city keys are made from the
+  // ranks, the ZIP records from byZip_ and ZipsByCity from packed_ (in its
+  // last order) as they are written, a piece at a time.
   std::unique_ptr<std::uint8_t[]> zipsByState_;
-  std::unique_ptr<std::uint8_t[]> zipsByCity_;
   std::unique_ptr<std::uint8_t[]> stateRecords_;
-  std::unique_ptr<std::uint8_t[]> zipRecords_;
 
   RecordRanks ranks_;
   // Every record packed (packed_record.h), in the order of the last sort.
   std::vector<std::uint64_t> packed_;
-  // By zip: 0 when no record has it, else kZipPresent with the record's key
-  // rank (bits 0-15) and ZSTATE rank (bits 16-23).
-  static constexpr std::uint32_t kZipPresent = 1u << 24;
-  std::vector<std::uint32_t> zipLinks_;
+  // One number per record, ascending: its zip (bits 32-48), ZSTATE rank
+  // (bits 16-23) and key rank (bits 0-15).
+  std::vector<std::uint64_t> byZip_;
   std::vector<std::uint32_t> zipCountByState_;  // records by ZSTATE rank
   std::vector<std::uint32_t> zipCountByKey_;    // records by key rank
 

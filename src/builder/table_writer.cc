@@ -1,6 +1,7 @@
 // TableBuilder: writing the regions that follow the codec model.
 //
-// Regions, each written right after the one before it, at the position the
+// Regions, one function each, written in this order (build_sequence.cc) and
+// each right after the one before it, at the position the
 // stream reports just before it; a region held in memory goes in one write,
 // one made here from the ranks in pieces of up to kPieceSize bytes:
 //
@@ -19,13 +20,13 @@
 #include <vector>
 
 #include "builder/directory_builder.h"
+#include "builder/packed_record.h"
 #include "builder/table_builder.h"
 #include "storage/coding.h"
 
 namespace qvx::internal {
 namespace {
 
-constexpr const char* kStoring = "Storing.";
 constexpr std::uint32_t kPieceSize = 64 * 1024;
 
 // Gathers the fixed-size entries of one region and writes them in pieces;
@@ -57,10 +58,44 @@ class PieceWriter {
 
 }  // namespace
 
+void TableBuilder::writeZipDirectory() {
+  std::uint8_t directory[kDirectorySize];
+  header_->zipDirectoryOffset = stream_->tell();
+  buildZipDirectory(n_, [this](std::uint32_t i) {
+    return static_cast<std::uint32_t>(byZip_[i] >> 32);
+  }).encodeTo(directory);
+  stream_->write(directory, kDirectorySize);
+}
+
+void TableBuilder::writeCityKeyDirectory() {
+  std::uint8_t directory[kDirectorySize];
+  header_->cityKeyDirectoryOffset = stream_->tell();
+  buildCityKeyDirectory(c_, [this](std::uint32_t r) {
+    return ranks_.pairKey(ranks_.keyPair(r))[0];
+  }).encodeTo(directory);
+  stream_->write(directory, kDirectorySize);
+}
+
+void TableBuilder::writeZipTable() {
+  header_->zipTableOffset = stream_->tell();
+  header_->zipTableCount = n_;
+  PieceWriter out(*stream_, kZipRecordSize);
+  for (std::uint32_t i = 0; i < n_; ++i) {
+    const std::uint64_t links = byZip_[i];
+    std::uint8_t* record = out.next();
+    encodeFixed32(record + kZipRecordZip, static_cast<std::uint32_t>(links >> 32));
+    record[kZipRecordStateIndex] = static_cast<std::uint8_t>(links >> 16);
+    encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(links));
+  }
+  out.finish();
+}
+
 // City record r: the key of rank r, its state, and its run of ZipsByCity,
 // which holds the runs of the keys in rank order.
-void TableBuilder::writeCityRecords(Stream& stream) const {
-  PieceWriter out(stream, kCityRecordSize);
+void TableBuilder::writeCityTable() {
+  header_->cityTableOffset = stream_->tell();
+  header_->cityTableCount = c_;
+  PieceWriter out(*stream_, kCityRecordSize);
   std::uint32_t first = 0;
   for (std::uint32_t r = 0; r < c_; ++r) {
     const std::uint32_t p = ranks_.keyPair(r);
@@ -74,68 +109,33 @@ void TableBuilder::writeCityRecords(Stream& stream) const {
   out.finish();
 }
 
-// One city key per (key, CSTATE) pair, in the pairs' order: by CSTATE.
-void TableBuilder::writeCityKeys(Stream& stream) const {
-  PieceWriter out(stream, kCodedKeySize);
-  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kCodedKeySize);
+void TableBuilder::writeStateTable() {
+  header_->stateTableOffset = stream_->tell();
+  header_->stateTableCount = s_;
+  stream_->write(stateRecords_.get(), s_ * kStateRecordSize);
+}
+
+void TableBuilder::writeZipsByCity() {
+  header_->zipsByCityOffset = stream_->tell();
+  header_->zipsByCityCount = n_;
+  PieceWriter out(*stream_, kZipListEntrySize);
+  for (std::uint32_t i = 0; i < n_; ++i) encodeFixed32(out.next(), packedZip(packed_[i]));
   out.finish();
 }
 
-bool TableBuilder::write(Stream& stream, IndexHeader& header) {
-  progress(kStoring, 0);
+void TableBuilder::writeZipsByState() {
+  header_->zipsByStateOffset = stream_->tell();
+  header_->zipsByStateCount = n_;
+  stream_->write(zipsByState_.get(), n_ * kZipListEntrySize);
+}
 
-  std::uint8_t directory[kDirectorySize];
-  header.zipDirectoryOffset = stream.tell();
-  buildZipDirectory(n_, [this](std::uint32_t i) {
-    return decodeFixed24(zipRecord(i) + kZipRecordZip);
-  }).encodeTo(directory);
-  stream.write(directory, kDirectorySize);
-  progress(kStoring, 12);
-  if (poll()) return false;
-
-  header.cityKeyDirectoryOffset = stream.tell();
-  buildCityKeyDirectory(c_, [this](std::uint32_t r) {
-    return ranks_.pairKey(ranks_.keyPair(r))[0];
-  }).encodeTo(directory);
-  stream.write(directory, kDirectorySize);
-  progress(kStoring, 25);
-  if (poll()) return false;
-
-  header.zipTableOffset = stream.tell();
-  header.zipTableCount = n_;
-  stream.write(zipRecords_.get(), n_ * kZipRecordSize);
-  progress(kStoring, 37);
-  if (poll()) return false;
-
-  header.cityTableOffset = stream.tell();
-  header.cityTableCount = c_;
-  writeCityRecords(stream);
-  progress(kStoring, 50);
-  if (poll()) return false;
-
-  header.stateTableOffset = stream.tell();
-  header.stateTableCount = s_;
-  stream.write(stateRecords_.get(), s_ * kStateRecordSize);
-  progress(kStoring, 62);
-  if (poll()) return false;
-
-  header.zipsByCityOffset = stream.tell();
-  header.zipsByCityCount = n_;
-  stream.write(zipsByCity_.get(), n_ * kZipListEntrySize);
-  progress(kStoring, 75);
-  if (poll()) return false;
-
-  header.zipsByStateOffset = stream.tell();
-  header.zipsByStateCount = n_;
-  stream.write(zipsByState_.get(), n_ * kZipListEntrySize);
-  progress(kStoring, 87);
-  if (poll()) return false;
-
-  header.cityKeyTableOffset = stream.tell();
-  header.cityKeyTableCount = k_;
-  writeCityKeys(stream);
-  progress(kStoring, 100);
-  return !poll();
+// One city key per (key, CSTATE) pair, in the pairs' order: by CSTATE.
+void TableBuilder::writeCityKeyTable() {
+  header_->cityKeyTableOffset = stream_->tell();
+  header_->cityKeyTableCount = k_;
+  PieceWriter out(*stream_, kCodedKeySize);
+  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kCodedKeySize);
+  out.finish();
 }
 
 }  // namespace qvx::internal

@@ -17,6 +17,7 @@
 #include "common/ascii.h"
 #include "common/normalise_name.h"
 #include "failing_opener.h"
+#include "five_rows.h"
 #include "host_doubles.h"
 #include "storage/index_header.h"
 #include "storage/memory_stream.h"
@@ -30,24 +31,16 @@ namespace {
 
 using testing::CancelAt;
 using testing::FailingOpener;
+using testing::fiveRows;
 using testing::RecordingSink;
 using testing::RecordSource;
+using testing::row;
 using testing::SourceRow;
 using testing::StoredIndex;
 using testing::TempDir;
 
 constexpr DataDate kDate = {1, 7, 2005};
 const std::vector<std::uint8_t> kOldContents = {'o', 'l', 'd'};
-
-SourceRow row(const char* zip, const char* city, const char* state) {
-  return {zip, city, state, state};
-}
-
-std::vector<SourceRow> fiveRows() {
-  return {row("10001", "NEW YORK", "NY"), row("10002", "NEW YORK", "NY"),
-          row("07001", "AVENEL", "NJ"), row("07002", "BAYONNE", "NJ"),
-          row("19019", "PHILADELPHIA", "PA")};
-}
 
 std::int32_t create(RecordSource& source, const std::string& path, CancelFlag* cancel = nullptr,
                     ProgressSink* sink = nullptr, StreamOpener& opener = fileSystem()) {

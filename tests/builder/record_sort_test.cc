@@ -161,7 +161,9 @@ TEST(RecordSort, AgreesWithTheReferenceOnManyTies) {
 
 // The block partition must make exactly the exchanges of the scans: the same
 // permutation of equal records, on inputs with few and with many distinct
-// keys, short and long ranges, runs and reversed runs.
+// keys, short and long ranges, runs and reversed runs. Records of 8 bytes,
+// which take a sorter made for that width, must be permuted as records of
+// any other width.
 TEST(RecordSort, BlockPartitionLeavesTheSamePermutation) {
   struct Case {
     const char* name;
@@ -180,24 +182,47 @@ TEST(RecordSort, BlockPartitionLeavesTheSamePermutation) {
     const int x = a[0] << 8 | a[1], y = b[0] << 8 | b[1];
     return (x > y) - (x < y);
   };
+  // Records of width bytes: a 16-bit key, the record's own 16-bit number,
+  // then zeros.
+  const auto records = [](const std::vector<std::uint32_t>& keys, std::uint32_t width) {
+    std::vector<std::uint8_t> bytes(keys.size() * width);
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+      bytes[i * width] = static_cast<std::uint8_t>(keys[i] >> 8);
+      bytes[i * width + 1] = static_cast<std::uint8_t>(keys[i]);
+      bytes[i * width + 2] = static_cast<std::uint8_t>(i >> 8);
+      bytes[i * width + 3] = static_cast<std::uint8_t>(i);
+    }
+    return bytes;
+  };
+  const auto numbers = [](const std::vector<std::uint8_t>& bytes, std::uint32_t width) {
+    std::vector<std::uint32_t> out;
+    for (std::size_t p = 0; p < bytes.size(); p += width)
+      out.push_back(bytes[p + 2] << 8 | bytes[p + 3]);
+    return out;
+  };
   std::mt19937 random(1963);
   for (const Case& c : cases) {
     for (int round = 0; round < 5; ++round) {
-      // Four-byte records: a 16-bit key and the record's own 16-bit number.
-      std::vector<std::uint8_t> bytes(c.count * 4);
+      std::vector<std::uint32_t> keys(c.count);
       for (std::uint32_t i = 0; i < c.count; ++i) {
         std::uint32_t key = c.distinct == 0 ? i : static_cast<std::uint32_t>(random() % c.distinct);
         if (c.ascending) key = c.distinct == 0 ? i : i * c.distinct / c.count;
         if (c.distinct == 0 && !c.ascending) key = static_cast<std::uint32_t>(random() % 65536);
-        bytes[i * 4] = static_cast<std::uint8_t>(key >> 8);
-        bytes[i * 4 + 1] = static_cast<std::uint8_t>(key);
-        bytes[i * 4 + 2] = static_cast<std::uint8_t>(i >> 8);
-        bytes[i * 4 + 3] = static_cast<std::uint8_t>(i);
+        keys[i] = key;
       }
-      std::vector<std::uint8_t> byScans = bytes;
+      std::vector<std::uint8_t> byScans = records(keys, 4);
       sortRecordsBy(byScans.data(), c.count, 4, compare);
-      sortCheapRecordsBy(bytes.data(), c.count, 4, compare);
-      ASSERT_EQ(bytes, byScans) << c.name << ", round " << round;
+      const std::vector<std::uint32_t> expected = numbers(byScans, 4);
+      for (const std::uint32_t width : {4u, 8u, 12u}) {
+        std::vector<std::uint8_t> byBlocks = records(keys, width);
+        sortCheapRecordsBy(byBlocks.data(), c.count, width, compare);
+        ASSERT_EQ(numbers(byBlocks, width), expected)
+            << c.name << ", round " << round << ", width " << width;
+        std::vector<std::uint8_t> scanned = records(keys, width);
+        sortRecordsBy(scanned.data(), c.count, width, compare);
+        ASSERT_EQ(numbers(scanned, width), expected)
+            << c.name << ", round " << round << ", width " << width;
+      }
     }
   }
 }

@@ -183,6 +183,33 @@ TEST(TableBuilder, TwoRecordsOfOneCity) {
   EXPECT_EQ(t.zips[1].cityIndex, 0);
 }
 
+// Keys that agree in their first bytes and differ only near their end are
+// still told apart and ordered by their last bytes.
+TEST(TableBuilder, KeysThatDifferOnlyAtTheEnd) {
+  const std::string common(kCodedKeySize - 1, 'K');
+  const std::vector<Record> records = {
+      makeRecord(10, common + "C", "NY", "NY"), makeRecord(11, common + "A", "NY", "NY"),
+      makeRecord(12, common + "C", "NY", "NY"), makeRecord(13, common + "B", "NY", "NY"),
+      makeRecord(14, common + "A", "NJ", "NJ"), makeRecord(15, "KKKKKKX", "NY", "NY")};
+  Built built;
+  build(records, built);
+  ASSERT_EQ(built.result, 1);
+  EXPECT_EQ(built.c, 4u);
+  EXPECT_EQ(built.k, 5u);
+  const StoredIndex t = built.tables();
+  ASSERT_EQ(t.cities.size(), 4u);
+  const std::vector<std::string> keys = {common + "A", common + "B", common + "C", "KKKKKKX"};
+  for (std::size_t r = 0; r < keys.size(); ++r) EXPECT_EQ(t.cities[r].key, makeKey(keys[r])) << r;
+  // Each ZIP record leads to its own key.
+  for (const auto& zip : t.zips) {
+    const Record& record = records[zip.zip - 10];
+    ASSERT_LT(zip.cityIndex, t.cities.size());
+    EXPECT_TRUE(std::equal(t.cities[zip.cityIndex].key.begin(), t.cities[zip.cityIndex].key.end(),
+                           recordKey(record.data())))
+        << zip.zip;
+  }
+}
+
 TEST(TableBuilder, DirectoriesOfSharedFirstBytesAndZipBuckets) {
   Built built;
   build({makeRecord(0, "AB", "NY", "NY"), makeRecord(511, "AC", "NY", "NY"),
@@ -410,6 +437,12 @@ TEST(TableBuilder, RefusesSourcesBeyondTheFormat) {
       {"65536 records", tooMany},
       {"a ZSTATE that is no CSTATE",
        {makeRecord(1, "A", "NY", "NY"), makeRecord(2, "B", "NY", "ZZ")}},
+      {"a zip twice, in two cities",
+       {makeRecord(7, "A", "NY", "NY"), makeRecord(8, "B", "NJ", "NJ"),
+        makeRecord(7, "C", "NY", "NY")}},
+      {"a zip twice, in one city",
+       {makeRecord(99999, "A", "NY", "NY"), makeRecord(99999, "A", "NY", "NY")}},
+      {"a zip above 99999", {makeRecord(1, "A", "NY", "NY"), makeRecord(100000, "B", "NY", "NY")}},
   };
   for (const auto& [name, records] : cases) {
     Built built;

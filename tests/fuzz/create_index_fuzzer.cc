@@ -9,6 +9,8 @@
 //
 // Input (see ByteReader): mode byte, count word, scan and load deltas, cancel
 // poll, date, record count, then per record ZIP5, CITY, CSTATE, ZSTATE.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -170,8 +172,10 @@ std::string mustRefuse(const std::vector<SourceRecord>& records, std::uint32_t c
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ScratchDirectory directory;
   static const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'};
-  directory.clear();
-  const std::string path = directory.path() + "/out.idx";
+  static const std::string path = directory.path() + "/out.idx";
+  // Every input ends with the directory holding nothing or out.idx alone
+  // (checked below), so removing that file empties it.
+  unlink(path.c_str());
 
   ByteReader in(data, size);
   const std::uint8_t mode = in.byte();
@@ -207,8 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     : static_cast<std::size_t>(std::max<int>(
                                           0, static_cast<int>(records.size()) + loadDelta));
 
-  if (mode & kEarlierFile) writeWholeFile(path, kEarlier);
-  const std::vector<std::string> before = directory.entries();
+  std::vector<std::string> before;
+  if (mode & kEarlierFile) {
+    writeWholeFile(path, kEarlier);
+    before.push_back("out.idx");
+  }
 
   FuzzSource source(records, count, scanTotal, loadTotal);
   FuzzCancel cancel(cancelAt);

@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <initializer_list>
 #include <utility>
 
 namespace qvx::fuzz {
 
-void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
+void fail(std::string_view what, std::string_view detail) {
+  std::fprintf(stderr, "fuzz check failed: %.*s %.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(detail.size()), detail.data());
   std::abort();
 }
 
@@ -98,23 +99,40 @@ ScratchDirectory::ScratchDirectory() {
   std::string pattern = base + "/qvx-fuzz-XXXXXX";
   check(mkdtemp(pattern.data()) != nullptr, "mkdtemp", pattern);
   path_ = pattern;
+  listing_ = opendir(path_.c_str());
+  check(listing_ != nullptr, "opendir", path_);
 }
 
 ScratchDirectory::~ScratchDirectory() {
+  if (listing_ != nullptr) closedir(listing_);
   clear();
   rmdir(path_.c_str());
 }
 
-std::vector<std::string> listDirectory(const std::string& directory) {
+namespace {
+
+std::vector<std::string> namesIn(DIR* dir) {
   std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ScratchDirectory::entries() const {
+  rewinddir(listing_);
+  return namesIn(listing_);
+}
+
+std::vector<std::string> listDirectory(const std::string& directory) {
   DIR* dir = opendir(directory.c_str());
   check(dir != nullptr, "opendir", directory);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
+  std::vector<std::string> names = namesIn(dir);
   closedir(dir);
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -139,18 +157,18 @@ void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
 
 namespace {
 
-std::string boundedText(const char* text, std::size_t maxTextLength) {
+std::string_view boundedText(const char* text, std::size_t maxTextLength) {
   check(text != nullptr, "cursor handed out a null text");
   // memchr rather than strlen: an unterminated text shows up as a length
   // beyond the bound (or as a sanitizer report), not as a long scan.
   const void* end = std::memchr(text, '\0', maxTextLength + 1);
   check(end != nullptr, "cursor text longer than its bound");
-  return std::string(text, static_cast<const char*>(end));
+  return std::string_view(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
 }
 
 }  // namespace
 
-std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength) {
+void walkCursor(ResultCursor* cursor, std::size_t maxTextLength, TextList& items) {
   check(cursor != nullptr, "null cursor");
   const std::uint32_t count = cursor->Count();
   const char* text = nullptr;
@@ -159,12 +177,11 @@ std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLen
   cursor->MoveFirst();
   check(cursor->IsFirst() == 1, "IsFirst after MoveFirst");
   check(cursor->IsLast() == (count == 1 ? 1 : 0), "IsLast after MoveFirst");
-  std::vector<std::string> forward;
-  forward.reserve(count);
+  items.clear();
   for (std::uint32_t i = 0; i < count; ++i) {
     text = nullptr;
     check(cursor->Next(&text) == 1, "Next inside the cursor returned 0");
-    forward.push_back(boundedText(text, maxTextLength));
+    items.add(boundedText(text, maxTextLength));
     check(cursor->IsLast() == (i + 2 == count ? 1 : 0), "IsLast while walking forward");
   }
   text = untouched;
@@ -179,11 +196,11 @@ std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLen
   for (std::uint32_t i = count; i-- > 0;) {
     text = nullptr;
     check(cursor->Prev(&text) == 1, "Prev inside the cursor returned 0");
-    const std::string item = boundedText(text, maxTextLength);
-    if (item != forward[i]) {
-      fail("Prev gave another item than Next",
-           std::to_string(i) + ": '" + forward[i] + "' then '" + item + "'");
-    }
+    const std::string_view item = boundedText(text, maxTextLength);
+    check(item == items[i], "Prev gave another item than Next", [&] {
+      return std::to_string(i) + ": '" + std::string(items[i]) + "' then '" + std::string(item) +
+             "'";
+    });
   }
   text = untouched;
   check(cursor->Prev(&text) == 0, "Prev past the start returned 1");
@@ -195,16 +212,24 @@ std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLen
   if (count >= 2) {
     cursor->MoveFirst();
     check(cursor->Next(&text) == 1 && cursor->Prev(&text) == 1, "Next then Prev");
-    check(boundedText(text, maxTextLength) == forward[1], "Prev after Next is not item 1");
+    check(boundedText(text, maxTextLength) == items[1], "Prev after Next is not item 1");
   }
   cursor->MoveFirst();
-  return forward;
+}
+
+std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength) {
+  TextList items;
+  walkCursor(cursor, maxTextLength, items);
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(items[i]);
+  return out;
 }
 
 // ---------------------------------------------------------------- domain keys
 
-std::string upper(const std::string& text) {
-  std::string out = text;
+std::string upper(std::string_view text) {
+  std::string out(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
@@ -303,16 +328,23 @@ std::vector<SourceRecord> loadBundledSlice(const std::string& csvPath, std::size
   std::getline(in, line);  // header
   std::vector<SourceRecord> records;
   std::set<std::string> seenStates;
+  // The first three fields: ZIP code, city, state.
+  const auto field = [&line](std::size_t& from) {
+    const std::size_t comma = std::min(line.find(',', from), line.size());
+    std::string out = line.substr(from, comma - from);
+    from = std::min(comma + 1, line.size());
+    return out;
+  };
   for (std::size_t n = 0; std::getline(in, line); ++n) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::stringstream fields(line);
+    std::size_t from = 0;
     SourceRecord record;
-    std::getline(fields, record.zip5, ',');
-    std::getline(fields, record.city, ',');
-    std::getline(fields, record.cityState, ',');
+    record.zip5 = field(from);
+    record.city = field(from);
+    record.cityState = field(from);
     record.zipState = record.cityState;
     const bool newState = seenStates.insert(record.cityState).second;
-    if (newState || n % step == 0) records.push_back(record);
+    if (newState || n % step == 0) records.push_back(std::move(record));
   }
   return records;
 }
@@ -348,20 +380,26 @@ constexpr std::size_t kMaxAnswer = 258;
 // True when items, in any order, are the elements of expected: a std::set or
 // std::multiset, so already in ascending order and not sorted again.
 template <typename SortedContainer>
-bool sameItems(std::vector<std::string> items, const SortedContainer& expected) {
-  std::sort(items.begin(), items.end());
-  return std::equal(items.begin(), items.end(), expected.begin(), expected.end());
+bool sameItems(TextList& items, const SortedContainer& expected) {
+  const std::vector<std::string_view>& sorted = items.sorted();
+  return std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end());
 }
 
 std::string describe(const char* query, std::int32_t rc) {
   return std::string(query) + " returned " + std::to_string(rc);
 }
 
-std::string answerText(const char* text) {
+// Fails unless rc is one of codes, naming the query, the code and the text.
+void expectCode(std::int32_t rc, std::initializer_list<std::int32_t> codes, const char* query,
+                std::string_view text) {
+  if (std::find(codes.begin(), codes.end(), rc) == codes.end()) fail(describe(query, rc), text);
+}
+
+std::string_view answerText(const char* text) {
   check(text != nullptr, "null result text");
   const void* end = std::memchr(text, '\0', kMaxAnswer + 1);
   check(end != nullptr, "result text longer than any key");
-  return std::string(text, static_cast<const char*>(end));
+  return std::string_view(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
 }
 
 }  // namespace
@@ -379,6 +417,20 @@ AnswerModel::AnswerModel(const std::vector<SourceRecord>& records) : records_(re
     statesOfCity_[city].insert(cityState);
     states_.insert(cityState);
   }
+  // Room for the longest list a query of these records hands out.
+  std::size_t count = states_.size();
+  std::size_t bytes = 2 * states_.size();
+  for (const auto& [code, zips] : zipsOfState_) {
+    count = std::max(count, zips.size());
+    bytes = std::max(bytes, 5 * zips.size());
+  }
+  for (const auto& [code, cities] : citiesOfState_) {
+    std::size_t length = 0;
+    for (const std::string& city : cities) length += city.size();
+    count = std::max(count, cities.size());
+    bytes = std::max(bytes, length);
+  }
+  items_.reserve(count, bytes);
 }
 
 void AnswerModel::checkQueries(Converter& conv, const char* city, const char* state,
@@ -433,13 +485,14 @@ void AnswerModel::checkCityOfState(Converter& conv, const char* city, const char
     rc = conv.ZipCodesOfCity(city, state, &cursor);
     const auto hit = zipsOfKey_.find(cityName + code);
     if (!isState) {
-      check(rc == ResultInvalidState, describe("ZipCodesOfCity of no state", rc).c_str(), state);
+      expectCode(rc, {ResultInvalidState}, "ZipCodesOfCity of no state", state);
     } else if (hit != zipsOfKey_.end()) {
-      check(rc == ResultOk, describe("ZipCodesOfCity of a stored key", rc).c_str(), cityName);
-      check(sameItems(walkCursor(cursor, 5), hit->second), "ZipCodesOfCity list", cityName);
+      expectCode(rc, {ResultOk}, "ZipCodesOfCity of a stored key", cityName);
+      walkCursor(cursor, 5, items_);
+      check(sameItems(items_, hit->second), "ZipCodesOfCity list", cityName);
     } else {
-      check(rc == ResultInvalidCity || rc == ResultZipsOfCityNotFound,
-            describe("ZipCodesOfCity of an unknown key", rc).c_str(), cityName + code);
+      if (rc != ResultInvalidCity && rc != ResultZipsOfCityNotFound)
+        fail(describe("ZipCodesOfCity of an unknown key", rc), cityName + code);
     }
   }
 }
@@ -453,12 +506,13 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     rc = conv.ZipCodesOfState(state, &cursor);
     const auto hit = zipsOfState_.find(code);
     if (!isState) {
-      check(rc == ResultInvalidState, describe("ZipCodesOfState of no state", rc).c_str(), state);
+      expectCode(rc, {ResultInvalidState}, "ZipCodesOfState of no state", state);
     } else if (hit != zipsOfState_.end()) {
-      check(rc == ResultOk, describe("ZipCodesOfState of a stored state", rc).c_str(), state);
-      check(sameItems(walkCursor(cursor, 5), hit->second), "ZipCodesOfState list", state);
+      expectCode(rc, {ResultOk}, "ZipCodesOfState of a stored state", state);
+      walkCursor(cursor, 5, items_);
+      check(sameItems(items_, hit->second), "ZipCodesOfState list", state);
     } else {
-      check(rc == ResultZipsOfStateNotFound, describe("ZipCodesOfState", rc).c_str(), state);
+      expectCode(rc, {ResultZipsOfStateNotFound}, "ZipCodesOfState", state);
     }
   }
 
@@ -467,13 +521,13 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     rc = conv.CitiesOfState(state, &cursor);
     const auto hit = citiesOfState_.find(code);
     if (!isState) {
-      check(rc == ResultInvalidState, describe("CitiesOfState of no state", rc).c_str(), state);
+      expectCode(rc, {ResultInvalidState}, "CitiesOfState of no state", state);
     } else if (hit != citiesOfState_.end()) {
-      check(rc == ResultOk, describe("CitiesOfState of a stored state", rc).c_str(), state);
-      const std::vector<std::string> cities = walkCursor(cursor, kMaxAnswer);
-      check(sameItems(cities, hit->second), "CitiesOfState list", state);
+      expectCode(rc, {ResultOk}, "CitiesOfState of a stored state", state);
+      walkCursor(cursor, kMaxAnswer, items_);
+      check(sameItems(items_, hit->second), "CitiesOfState list", state);
     } else {
-      check(rc == ResultCitiesOfStateNotFound, describe("CitiesOfState", rc).c_str(), state);
+      expectCode(rc, {ResultCitiesOfStateNotFound}, "CitiesOfState", state);
     }
   }
 }
@@ -488,22 +542,22 @@ void AnswerModel::checkZip(Converter& conv, const char* zip) const {
     const auto hit = isZip ? zips_.find(number) : zips_.end();
     rc = conv.CityOfZipCode(zip, &text);
     if (!isZip) {
-      check(rc == ResultInvalidZip, describe("CityOfZipCode of no ZIP code", rc).c_str(), zip);
+      expectCode(rc, {ResultInvalidZip}, "CityOfZipCode of no ZIP code", zip);
     } else if (hit != zips_.end()) {
-      check(rc == ResultOk, describe("CityOfZipCode of a stored ZIP", rc).c_str(), zip);
+      expectCode(rc, {ResultOk}, "CityOfZipCode of a stored ZIP", zip);
       check(answerText(text) == hit->second.city, "CityOfZipCode text", zip);
     } else {
-      check(rc == ResultCityOfZipNotFound, describe("CityOfZipCode", rc).c_str(), zip);
+      expectCode(rc, {ResultCityOfZipNotFound}, "CityOfZipCode", zip);
     }
     text = nullptr;
     rc = conv.StateOfZipCode(zip, &text);
     if (!isZip) {
-      check(rc == ResultInvalidZip, describe("StateOfZipCode of no ZIP code", rc).c_str(), zip);
+      expectCode(rc, {ResultInvalidZip}, "StateOfZipCode of no ZIP code", zip);
     } else if (hit != zips_.end()) {
-      check(rc == ResultOk, describe("StateOfZipCode of a stored ZIP", rc).c_str(), zip);
+      expectCode(rc, {ResultOk}, "StateOfZipCode of a stored ZIP", zip);
       check(answerText(text) == hit->second.zipState, "StateOfZipCode text", zip);
     } else {
-      check(rc == ResultStateOfZipNotFound, describe("StateOfZipCode", rc).c_str(), zip);
+      expectCode(rc, {ResultStateOfZipNotFound}, "StateOfZipCode", zip);
     }
   }
 }
@@ -517,11 +571,12 @@ void AnswerModel::checkCity(Converter& conv, const char* city) const {
     rc = conv.StatesOfCity(city, &cursor);
     const auto hit = statesOfCity_.find(cityName);
     if (hit != statesOfCity_.end()) {
-      check(rc == ResultOk, describe("StatesOfCity of a stored city", rc).c_str(), city);
-      check(sameItems(walkCursor(cursor, 2), hit->second), "StatesOfCity list", city);
+      expectCode(rc, {ResultOk}, "StatesOfCity of a stored city", city);
+      walkCursor(cursor, 2, items_);
+      check(sameItems(items_, hit->second), "StatesOfCity list", city);
     } else {
-      check(rc == ResultInvalidCity || rc == ResultStatesOfCityNotFound,
-            describe("StatesOfCity of an unknown city", rc).c_str(), city);
+      expectCode(rc, {ResultInvalidCity, ResultStatesOfCityNotFound},
+                 "StatesOfCity of an unknown city", city);
     }
   }
 }
@@ -546,9 +601,13 @@ void AnswerModel::checkNames(Converter& conv, const char* text) const {
 void AnswerModel::checkWholeIndex(Converter& conv) const {
   ResultCursor* cursor = nullptr;
   const std::int32_t rc = conv.AllStates(&cursor);
-  check(rc == ResultOk, describe("AllStates", rc).c_str());
-  const std::vector<std::string> states = walkCursor(cursor, 2);
-  check(std::equal(states.begin(), states.end(), states_.begin(), states_.end()), "AllStates list");
+  expectCode(rc, {ResultOk}, "AllStates", {});
+  walkCursor(cursor, 2, items_);
+  bool same = items_.size() == states_.size();
+  std::size_t i = 0;
+  for (auto state = states_.begin(); same && state != states_.end(); ++state)
+    same = items_[i++] == *state;
+  check(same, "AllStates list");
 
   check(conv.GetDataDate() != nullptr && conv.GetDataDate() == conv.GetDataDate(),
         "GetDataDate pointer");

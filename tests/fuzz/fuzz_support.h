@@ -8,21 +8,32 @@
 #ifndef QVX_TESTS_FUZZ_FUZZ_SUPPORT_H
 #define QVX_TESTS_FUZZ_FUZZ_SUPPORT_H
 
+#include <dirent.h>
+
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qvxconv.h"
+#include "text_list.h"
 
 namespace qvx::fuzz {
 
 // Prints what and the failed condition, then aborts.
-[[noreturn]] void fail(const char* what, const std::string& detail = {});
-inline void check(bool condition, const char* what, const std::string& detail = {}) {
+[[noreturn]] void fail(std::string_view what, std::string_view detail = {});
+inline void check(bool condition, std::string_view what, std::string_view detail = {}) {
   if (!condition) fail(what, detail);
+}
+// As above, for a detail that costs something to make: makeDetail() (a text)
+// runs only when the check fails, so a passing check builds no message.
+template <std::invocable MakeDetail>
+void check(bool condition, std::string_view what, MakeDetail&& makeDetail) {
+  if (!condition) fail(what, makeDetail());
 }
 
 // Reads an input front to back. Past its end every read gives zeros and empty
@@ -82,7 +93,8 @@ std::vector<std::string> listDirectory(const std::string& directory);
 void removeFilesIn(const std::string& directory);
 
 // A private directory under /dev/shm (or TMPDIR), removed with its contents
-// on destruction.
+// on destruction. It keeps the directory open, so that listing it again and
+// again (a fuzz target does on every input) opens nothing.
 class ScratchDirectory {
  public:
   ScratchDirectory();
@@ -90,11 +102,13 @@ class ScratchDirectory {
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
   const std::string& path() const { return path_; }
-  std::vector<std::string> entries() const { return listDirectory(path_); }
+  // Names of the entries, sorted.
+  std::vector<std::string> entries() const;
   void clear() const { removeFilesIn(path_); }
 
  private:
   std::string path_;
+  DIR* listing_ = nullptr;
 };
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
@@ -104,9 +118,13 @@ void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
 // checks each rule they promise (counts, ends, first/last flags, texts that
 // end within maxTextLength bytes). Returns the items in forward order.
 std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength);
+// As above, with the items written over those of items: a list kept from one
+// walk to the next keeps its storage, so that walking lists no longer than
+// before allocates nothing.
+void walkCursor(ResultCursor* cursor, std::size_t maxTextLength, TextList& items);
 
 // ASCII upper case; other bytes unchanged.
-std::string upper(const std::string& text);
+std::string upper(std::string_view text);
 // Leading and trailing white space removed, inner runs of spaces made one.
 std::string normaliseName(const std::string& text);
 // The ZIP number of a text: leading white space, an optional sign, decimal
@@ -186,6 +204,8 @@ class AnswerModel {
   std::map<std::string, std::set<std::string>> statesOfCity_;  // upper city -> codes
   std::set<std::string> states_;
   std::vector<SourceRecord> records_;
+  // The items of the cursor walked last, with room for the longest list.
+  mutable TextList items_;
 };
 
 }  // namespace qvx::fuzz

@@ -67,14 +67,15 @@ Bytes buildIndex(const std::vector<SourceRecord>& records) {
 // ---------------------------------------------------------------- open_index
 
 // An index file as an input of open_index: the file, the query texts, the
-// trailer's length.
+// trailer's length with the bit that opens the file through a path.
 Bytes indexInput(const Bytes& file, const std::string& city = {}, const std::string& state = {},
-                 const std::string& zip = {}) {
+                 const std::string& zip = {}, bool throughFile = false) {
   Bytes input = file;
   std::string trailer;
   if (!city.empty() || !state.empty() || !zip.empty()) trailer = city + '\0' + state + '\0' + zip;
+  check(trailer.size() < 0x80, "query texts too long for the trailer", trailer);
   input.insert(input.end(), trailer.begin(), trailer.end());
-  input.push_back(static_cast<std::uint8_t>(trailer.size()));
+  input.push_back(static_cast<std::uint8_t>(trailer.size() | (throughFile ? 0x80 : 0)));
   return input;
 }
 
@@ -252,6 +253,13 @@ int main(int argc, char** argv) {
     out.add("bundled-valid-query",
             indexInput(file, bundled[3].city, bundled[3].cityState, bundled[3].zip5));
     out.add("empty", indexInput({}));
+    // Through a file and a path, as a host opens one: whole, cut short, empty.
+    out.add("file-bundled-valid-query",
+            indexInput(file, bundled[3].city, bundled[3].cityState, bundled[3].zip5, true));
+    out.add("file-cut-in-tables",
+            indexInput(Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)), {},
+                       {}, {}, true));
+    out.add("file-empty", indexInput({}, {}, {}, {}, true));
   }
 
   {

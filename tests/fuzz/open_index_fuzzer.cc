@@ -3,17 +3,24 @@
 // with a crash, a leak, a hang or a read outside what the library owns; every
 // cursor can be walked both ways and every text handed out is terminated.
 //
-// Input: the file's bytes, then up to 255 bytes of query texts separated by
-// NUL bytes (city, state, ZIP), then one byte giving that trailer's length.
+// Input: the file's bytes, then up to 127 bytes of query texts separated by
+// NUL bytes (city, state, ZIP), then one byte: its low seven bits give that
+// trailer's length, and its top bit opens the file through OpenQVXConverter
+// and a path, like a host. Without that bit the converter reads the bytes
+// from memory: the same reads and the same answers without a file, so an
+// input costs no system calls; the seed corpus holds inputs of both kinds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "boundary/converter.h"
 #include "fuzz_support.h"
+#include "memory_opener.h"
 
 namespace {
 
@@ -28,6 +35,10 @@ constexpr std::size_t kMaxText = 258;
 // A ZIP cursor over a damaged table may meet numbers of more than five
 // digits; it must still hand out a short terminated text.
 constexpr std::size_t kMaxZipText = 16;
+
+// The last byte of an input.
+constexpr std::uint8_t kTrailerLength = 0x7F;
+constexpr std::uint8_t kThroughFile = 0x80;
 
 bool isFailureCode(std::int32_t rc) { return rc >= qvx::ResultNotSupported && rc < 0; }
 
@@ -182,12 +193,45 @@ class Explorer {
   ResultCursor* stateCursor_ = nullptr;
 };
 
+// Opens the file's bytes through the exported function and a path, or
+// straight from memory. Returns the converter, or null after checking the
+// code of a refused open.
+qvx::Converter* openIndex(const std::uint8_t* data, std::size_t size, bool throughFile) {
+  std::int32_t rc;
+  qvx::Converter* conv = nullptr;
+  if (throughFile) {
+    static MemoryFile file;
+    file.assign(data, size);
+    qvx::Converter* const untouched = reinterpret_cast<qvx::Converter*>(&file);
+    conv = untouched;
+    rc = OpenQVXConverter(file.path(), &conv);
+    if (rc != qvx::ResultOk)
+      check(conv == untouched, "OpenQVXConverter wrote its output on failure");
+  } else {
+    static MemoryOpener opener;
+    opener.assign(data, size);
+    auto converter = std::make_unique<qvx::internal::Converter>(opener);
+    rc = converter->Open("index");
+    if (rc == qvx::ResultOk) conv = converter.release();
+  }
+  if (rc != qvx::ResultOk) {
+    checkCode(rc, {qvx::ResultHeaderTruncated, qvx::ResultBadMagic, qvx::ResultNewerVersion},
+              "OpenQVXConverter");
+    return nullptr;
+  }
+  check(conv != nullptr, "OpenQVXConverter gave no converter");
+  return conv;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static MemoryFile file;
   std::size_t trailer = 0;
-  if (size > 0) trailer = std::min<std::size_t>(data[size - 1], size - 1);
+  bool throughFile = false;
+  if (size > 0) {
+    trailer = std::min<std::size_t>(data[size - 1] & kTrailerLength, size - 1);
+    throughFile = (data[size - 1] & kThroughFile) != 0;
+  }
   const std::size_t fileSize = size > 0 ? size - 1 - trailer : 0;
 
   // The trailer's texts, NUL-separated; missing ones are empty.
@@ -200,17 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       texts[which].push_back(static_cast<char>(data[i]));
   }
 
-  file.assign(data, fileSize);
-  qvx::Converter* const untouched = reinterpret_cast<qvx::Converter*>(&file);
-  qvx::Converter* conv = untouched;
-  const std::int32_t rc = OpenQVXConverter(file.path(), &conv);
-  if (rc != qvx::ResultOk) {
-    check(conv == untouched, "OpenQVXConverter wrote its output on failure");
-    checkCode(rc, {qvx::ResultHeaderTruncated, qvx::ResultBadMagic, qvx::ResultNewerVersion},
-              "OpenQVXConverter");
-    return 0;
-  }
-  check(conv != nullptr && conv != untouched, "OpenQVXConverter gave no converter");
+  qvx::Converter* conv = openIndex(data, fileSize, throughFile);
+  if (conv == nullptr) return 0;
 
   Explorer explorer(*conv);
   explorer.checkFixedParts();

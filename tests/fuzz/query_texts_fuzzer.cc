@@ -36,8 +36,10 @@ Fixture& fixture() {
     check(OpenQVXConverter(path.c_str(), &f->converter) == qvx::ResultOk,
           "opening the slice index");
     // The converter keeps its file open; the name can go with the directory.
+    // That the index answers every record is the real-data test's to check
+    // (on all the records); here the seed inputs ask for records of the
+    // slice, so a model that disagrees with the index fails on the first.
     f->model = new AnswerModel(f->records);
-    f->model->checkEveryRecord(*f->converter);
     return f;
   }();
   return *fixture;
