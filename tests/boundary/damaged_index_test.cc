@@ -368,6 +368,26 @@ TEST_F(DamagedIndexTest, KeysThatCannotBeExpanded) {
 TEST_F(DamagedIndexTest, NoImpossibleItemsFromOneChangedByte) {
   ASSERT_FALSE(oneRecordIndexPath().empty());
   const Image clean = imageOf(oneRecordIndexPath());
+  // Writes the coded key of city and state over the one city record's key
+  // and the one city-key entry.
+  const auto plantKey = [&clean](const char* city, const char* state) {
+    return [&clean, city, state](Image& i) {
+      const std::vector<std::uint8_t> key = codedKey(clean, city, state);
+      std::memcpy(i.bytes.data() + i.header.cityTableOffset, key.data(), key.size());
+      std::memcpy(i.bytes.data() + i.header.cityKeyTableOffset, key.data(), key.size());
+    };
+  };
+  // A planted key is refused wherever it would be handed out, and matches no
+  // city of that name.
+  const auto keyIsRefused = [](const char* cityText) {
+    return [cityText](qvx::Converter& conv) {
+      const char* text = nullptr;
+      EXPECT_EQ(conv.CityOfZipCode("90210", &text), qvx::ResultFormatError);
+      qvx::ResultCursor* cursor = nullptr;
+      EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
+      EXPECT_EQ(conv.StatesOfCity(cityText, &cursor), qvx::ResultStatesOfCityNotFound);
+    };
+  };
   const Case cases[] = {
       // The numbers read one byte late are not ZIP codes.
       {"ZIPs-by-state offset one byte on",
@@ -413,34 +433,10 @@ TEST_F(DamagedIndexTest, NoImpossibleItemsFromOneChangedByte) {
        {}},
       // The symbol table is sound; the keys use its symbols in orders the
       // creator never writes.
-      {"city key with a leading space",
-       [&](Image& i) {
-         const std::vector<std::uint8_t> key = codedKey(clean, " BEVERLY HILLS", "CA");
-         std::memcpy(i.bytes.data() + i.header.cityTableOffset, key.data(), key.size());
-         std::memcpy(i.bytes.data() + i.header.cityKeyTableOffset, key.data(), key.size());
-       },
-       qvx::ResultOk,
-       [](qvx::Converter& conv) {
-         const char* text = nullptr;
-         EXPECT_EQ(conv.CityOfZipCode("90210", &text), qvx::ResultFormatError);
-         qvx::ResultCursor* cursor = nullptr;
-         EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
-         EXPECT_EQ(conv.StatesOfCity(" Beverly Hills", &cursor), qvx::ResultStatesOfCityNotFound);
-       }},
-      {"city key whose state is not two capital letters",
-       [&](Image& i) {
-         const std::vector<std::uint8_t> key = codedKey(clean, "BEVERLY HILLS", " C");
-         std::memcpy(i.bytes.data() + i.header.cityTableOffset, key.data(), key.size());
-         std::memcpy(i.bytes.data() + i.header.cityKeyTableOffset, key.data(), key.size());
-       },
-       qvx::ResultOk,
-       [](qvx::Converter& conv) {
-         const char* text = nullptr;
-         EXPECT_EQ(conv.CityOfZipCode("90210", &text), qvx::ResultFormatError);
-         qvx::ResultCursor* cursor = nullptr;
-         EXPECT_EQ(conv.CitiesOfState("CA", &cursor), qvx::ResultFormatError);
-         EXPECT_EQ(conv.StatesOfCity("Beverly Hills", &cursor), qvx::ResultStatesOfCityNotFound);
-       }},
+      {"city key with a leading space", plantKey(" BEVERLY HILLS", "CA"), qvx::ResultOk,
+       keyIsRefused(" Beverly Hills")},
+      {"city key whose state is not two capital letters", plantKey("BEVERLY HILLS", " C"),
+       qvx::ResultOk, keyIsRefused("Beverly Hills")},
   };
   for (const Case& c : cases) runOn(clean, c);
 }
