@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -18,17 +19,18 @@ unsigned digit(std::uint64_t number, unsigned d) {
 
 }  // namespace
 
-void sortNumbers(std::vector<std::uint64_t>& numbers) {
+void sortNumbers(std::vector<std::uint64_t>& numbers, unsigned firstByte) {
+  assert(firstByte < kDigits);
   const std::size_t n = numbers.size();
   if (n < 2) return;
   std::array<Counts, kDigits> counts{};
   for (const std::uint64_t number : numbers) {
-    for (unsigned d = 0; d < kDigits; ++d) ++counts[d][digit(number, d)];
+    for (unsigned d = firstByte; d < kDigits; ++d) ++counts[d][digit(number, d)];
   }
   const auto scratch = std::make_unique_for_overwrite<std::uint64_t[]>(n);
   std::uint64_t* from = numbers.data();
   std::uint64_t* to = scratch.get();
-  for (unsigned d = 0; d < kDigits; ++d) {
+  for (unsigned d = firstByte; d < kDigits; ++d) {
     Counts& next = counts[d];
     if (next[digit(from[0], d)] == n) continue;  // every number has this byte
     std::size_t start = 0;

@@ -1,10 +1,13 @@
-// sortNumbers: sorts 64-bit numbers into ascending order.
+// sortNumbers: sorts 64-bit numbers by their bytes from a given one up.
 //
-// The builder sorts numbers that are distinct (each holds its record's place
-// in its low bits) or equal only where they are the same number, so any sort
-// leaves them in the same order; this one stands in for std::sort there. It
-// is a least-significant-digit radix sort, one byte per pass, that skips a
-// byte every number shares: it compares nothing, so random keys cost it no
+// With firstByte 0 the numbers end in ascending order, as std::sort leaves
+// them. With a higher firstByte they are ordered by the bytes from firstByte
+// up alone and the sort is stable, so a caller whose numbers ascend in their
+// low bytes already, or whose high bytes tell every two numbers apart, gets
+// the same order as from sorting the whole numbers, with fewer passes.
+//
+// It is a least-significant-digit radix sort, one byte per pass, that skips
+// a byte every number shares: it compares nothing, so random keys cost it no
 // mispredicted branches. It takes a scratch array of numbers.size() numbers.
 #ifndef QVX_BUILDER_NUMBER_SORT_H
 #define QVX_BUILDER_NUMBER_SORT_H
@@ -15,7 +18,8 @@
 namespace qvx::internal {
 
 // Raises std::bad_alloc when the scratch array cannot be had.
-void sortNumbers(std::vector<std::uint64_t>& numbers);
+// REQUIRES: firstByte < 8.
+void sortNumbers(std::vector<std::uint64_t>& numbers, unsigned firstByte = 0);
 
 }  // namespace qvx::internal
 

@@ -1,5 +1,6 @@
 // The radix sort of 64-bit numbers gives what std::sort gives, including
-// where it skips a byte that every number shares.
+// where it skips a byte that every number shares, and from a higher first
+// byte what a stable sort by the bytes from there up gives.
 #include "builder/number_sort.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,24 @@ TEST(NumberSortTest, SortsAsStdSortDoes) {
     std::vector<std::uint64_t> sorted = c.numbers;
     sortNumbers(sorted);
     EXPECT_EQ(sorted, expected) << c.name;
+  }
+}
+
+// From a higher first byte: stable, by the bytes from there up.
+TEST(NumberSortTest, SortsByTheHighBytesStably) {
+  for (const unsigned firstByte : {1u, 2u, 4u, 7u}) {
+    for (const std::uint64_t mask : {~std::uint64_t{0}, std::uint64_t{0x0300000000FFFF03}}) {
+      SCOPED_TRACE(std::to_string(firstByte) + " " + std::to_string(mask));
+      const std::vector<std::uint64_t> numbers = randomNumbers(4000, mask, 0);
+      std::vector<std::uint64_t> expected = numbers;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [firstByte](std::uint64_t a, std::uint64_t b) {
+                         return a >> (8 * firstByte) < b >> (8 * firstByte);
+                       });
+      std::vector<std::uint64_t> sorted = numbers;
+      sortNumbers(sorted, firstByte);
+      EXPECT_EQ(sorted, expected);
+    }
   }
 }
 
