@@ -3,7 +3,9 @@
 // bytes it was given: a read that needs a missing bit fails instead.
 //
 // It copies the bytes into its own zero-padded array, so a peek of up to 32
-// bits is one 64-bit load whatever the position. One user at a time.
+// bits is one 64-bit load whatever the position. Reads take the position as
+// an argument, so that a reader can keep it in a local variable; position()
+// and seek() hold it between readers. One user at a time.
 #ifndef QVX_CODEC_CODED_BITS_H
 #define QVX_CODEC_CODED_BITS_H
 
@@ -29,32 +31,34 @@ class CodedBits {
   CodedBits(const CodedBits&) = delete;
   CodedBits& operator=(const CodedBits&) = delete;
 
-  // Bits not read yet.
-  std::uint32_t remaining() const { return limit_ - position_; }
+  // The read position: bits read so far.
   std::uint32_t position() const { return position_; }
+  // Bits given.
+  std::uint32_t limit() const { return limit_; }
 
-  // The next count bits (count <= 32) as a number, the next bit in bit 0;
-  // bits past the end read as 0. Consumes nothing.
-  std::uint32_t peek(std::uint32_t count) const {
-    assert(count <= 32);
-    const std::uint32_t byte = position_ >> 3;
+  // count bits (count <= 32) from position on as a number, the bit at
+  // position in bit 0; bits past the end read as 0.
+  // REQUIRES: position <= limit().
+  std::uint32_t peekAt(std::uint32_t position, std::uint32_t count) const {
+    assert(count <= 32 && position <= limit_);
+    const std::uint32_t byte = position >> 3;
     const std::uint64_t window =
         static_cast<std::uint64_t>(decodeFixed32(bytes_ + byte)) |
         (static_cast<std::uint64_t>(decodeFixed32(bytes_ + byte + 4)) << 32);
     const std::uint64_t mask = (std::uint64_t{1} << count) - 1;
-    return static_cast<std::uint32_t>((window >> (position_ & 7u)) & mask);
+    return static_cast<std::uint32_t>((window >> (position & 7u)) & mask);
   }
-  // Consumes count bits. REQUIRES: count <= remaining().
-  void skip(std::uint32_t count) {
-    assert(count <= remaining());
-    position_ += count;
+  // The bit at position (0 or 1), or -1 at the end.
+  // REQUIRES: position <= limit().
+  int bitAt(std::uint32_t position) const {
+    assert(position <= limit_);
+    if (position == limit_) return -1;
+    return (bytes_[position >> 3] >> (position & 7u)) & 1;
   }
-  // The next bit (0 or 1), or -1 when none is left.
-  int readBit() {
-    if (position_ == limit_) return -1;
-    const int bit = (bytes_[position_ >> 3] >> (position_ & 7u)) & 1;
-    ++position_;
-    return bit;
+  // Moves to position. REQUIRES: position <= limit().
+  void seek(std::uint32_t position) {
+    assert(position <= limit_);
+    position_ = position;
   }
 
  private:

@@ -31,16 +31,24 @@ class StreamSource {
   SymbolDecoder& symbols_;
 };
 
-// Bits and symbols from coded bytes in memory.
+// Bits and symbols from coded bytes in memory. The read position is its
+// own until it is handed back to in by position().
 class BytesSource {
  public:
-  BytesSource(CodedBits& in, SymbolDecoder& symbols) : in_(in), symbols_(symbols) {}
-  int readBit() { return in_.readBit(); }
-  std::int32_t readByte() { return symbols_.decodeByte(in_); }
+  BytesSource(const CodedBits& in, SymbolDecoder& symbols)
+      : in_(in), symbols_(symbols), position_(in.position()) {}
+  int readBit() {
+    const int bit = in_.bitAt(position_);
+    if (bit >= 0) ++position_;
+    return bit;
+  }
+  std::int32_t readByte() { return symbols_.decodeByteAt(in_, position_); }
+  std::uint32_t position() const { return position_; }
 
  private:
-  CodedBits& in_;
+  const CodedBits& in_;
   SymbolDecoder& symbols_;
+  std::uint32_t position_;
 };
 
 }  // namespace
@@ -81,7 +89,9 @@ bool KeyDecoder::decode(std::uint8_t* text, std::uint32_t capacity, CodedBits& i
                         std::uint32_t& length) {
   assert(symbols_ != nullptr);
   BytesSource source(in, *symbols_);
-  return decodeFrom(source, text, capacity, length);
+  const bool decoded = decodeFrom(source, text, capacity, length);
+  in.seek(source.position());
+  return decoded;
 }
 
 }  // namespace qvx::internal

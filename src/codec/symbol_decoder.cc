@@ -54,21 +54,23 @@ void SymbolDecoder::buildSteps() {
   }
 }
 
-std::int32_t SymbolDecoder::decodeLongCode(CodedBits& in, Step step) {
+SymbolDecoder::LongCode SymbolDecoder::decodeLongCode(const CodedBits& in, std::uint32_t position,
+                                                      Step step) {
   // No leaf within the first kFastBits steps: a walk that needs them all.
-  if (step.length > in.remaining()) return kNoByte;
-  in.skip(step.length);
+  if (step.length > in.limit() - position) return {kNoByte, position};
+  position += step.length;
   const std::uint32_t n = tree_->symbolCount();
   const std::uint32_t internal = n - 1;
   std::uint32_t node = step.value;
   for (std::uint32_t d = step.length; d < n; ++d) {
-    const int bit = in.readBit();
-    if (bit < 0) return kNoByte;
+    const int bit = in.bitAt(position);
+    if (bit < 0) return {kNoByte, position};
+    ++position;
     const std::uint32_t child = tree_->childOf(node, static_cast<std::uint32_t>(bit));
-    if (child >= internal) return bytes_[tree_->leafSymbol(child - internal)];
+    if (child >= internal) return {bytes_[tree_->leafSymbol(child - internal)], position};
     node = child;
   }
-  return kNoByte;
+  return {kNoByte, position};
 }
 
 }  // namespace qvx::internal

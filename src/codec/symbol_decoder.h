@@ -49,17 +49,23 @@ class SymbolDecoder {
     const std::uint32_t index = tree_->decodeSymbol(in, bitBudget);
     return index == CodeTree::kNoSymbol ? kNoByte : bytes_[index];
   }
-  // The byte of the next symbol read from in, or kNoByte when its code needs
-  // bits in does not have or the tree is damaged. Consumes the code's bits.
-  std::int32_t decodeByte(CodedBits& in) {
-    const Step step = fast_[in.peek(kFastBits)];
+  // The byte of the symbol whose code starts at bit position of in, or
+  // kNoByte when the code needs bits in does not have or the tree is
+  // damaged. Moves position past the bits read; in itself is not changed,
+  // so a caller that keeps position in a local variable lets it stay in a
+  // register while it stores the bytes it decodes.
+  // REQUIRES: position <= in.limit().
+  std::int32_t decodeByteAt(const CodedBits& in, std::uint32_t& position) {
+    const Step step = fast_[in.peekAt(position, kFastBits)];
     if (step.kind == kLeaf) {
-      if (step.length > in.remaining()) return kNoByte;
-      in.skip(step.length);
+      if (step.length > in.limit() - position) return kNoByte;
+      position += step.length;
       return step.value;
     }
     if (step.kind == kFail) return kNoByte;
-    return decodeLongCode(in, step);
+    const LongCode code = decodeLongCode(in, position, step);
+    position = code.position;
+    return code.byte;
   }
 
  private:
@@ -71,8 +77,15 @@ class SymbolDecoder {
     Kind kind;            // kFail: a damaged tree's walk that can only fail
   };
 
+  // A code longer than the table's steps: its byte (or kNoByte) and the
+  // position after the bits read.
+  struct LongCode {
+    std::int32_t byte;
+    std::uint32_t position;
+  };
+
   void buildSteps();
-  std::int32_t decodeLongCode(CodedBits& in, Step step);
+  LongCode decodeLongCode(const CodedBits& in, std::uint32_t position, Step step);
 
   CodeTree* tree_ = nullptr;  // not owned
   // Byte of every symbol index the tree can yield (indices are < n <= 256).
