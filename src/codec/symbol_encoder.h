@@ -18,7 +18,8 @@
 
 namespace qvx::internal {
 
-// The code of one byte value: bits in the code table's storage.
+// The code of one byte value: bits in the code table's storage. Whether the
+// byte is in the alphabet at all is SymbolEncoder::hasCode's to say.
 struct SymbolCode {
   // Codes up to this long are also held in packed.
   static constexpr std::uint32_t kPackedBits = 32;
@@ -26,7 +27,6 @@ struct SymbolCode {
   const std::uint8_t* bits = nullptr;  // ceil(length / 8) bytes; null when absent
   std::uint32_t length = 0;            // in bits; 0 when absent or the empty code
   std::uint32_t packed = 0;            // length <= kPackedBits: bit j of the code in bit j
-  bool present = false;                // the byte is in the alphabet
 };
 
 class SymbolEncoder {
@@ -42,9 +42,15 @@ class SymbolEncoder {
 
   // The code of byte; an absent one has length 0 and writes nothing.
   const SymbolCode& codeOf(std::uint8_t byte) const { return codes_[byte]; }
+  // Whether byte is in the alphabet (its code may still be empty).
+  bool hasCode(std::uint8_t byte) const { return (present_[byte / 32] >> (byte % 32)) & 1u; }
 
  private:
+  // Presence is kept apart, so that a code takes 16 bytes rather than 24
+  // with padding: the encoder is part of every converter, and smaller tables
+  // cost less to allocate and fill on each open.
   SymbolCode codes_[256];
+  std::uint32_t present_[256 / 32] = {};  // byte b: bit b % 32 of word b / 32
 };
 
 }  // namespace qvx::internal

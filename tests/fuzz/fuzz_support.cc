@@ -217,15 +217,6 @@ void walkCursor(ResultCursor* cursor, std::size_t maxTextLength, TextList& items
   cursor->MoveFirst();
 }
 
-std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength) {
-  TextList items;
-  walkCursor(cursor, maxTextLength, items);
-  std::vector<std::string> out;
-  out.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(items[i]);
-  return out;
-}
-
 // ---------------------------------------------------------------- domain keys
 
 std::string upper(std::string_view text) {
@@ -377,10 +368,23 @@ namespace {
 // most 258 characters.
 constexpr std::size_t kMaxAnswer = 258;
 
+// True when items are the elements of expected in their order.
+template <typename Container>
+bool sameInOrder(const TextList& items, const Container& expected) {
+  if (items.size() != expected.size()) return false;
+  std::size_t i = 0;
+  for (auto next = expected.begin(); i < items.size() && items[i] == *next; ++next) ++i;
+  return i == items.size();
+}
+
 // True when items, in any order, are the elements of expected: a std::set or
-// std::multiset, so already in ascending order and not sorted again.
+// std::multiset, so already in ascending order and not sorted again. Lists
+// mostly come in that order already: comparing them as they are first spares
+// the sort and its comparisons of unequal texts (each of which the fuzzer's
+// memcmp hook records).
 template <typename SortedContainer>
 bool sameItems(TextList& items, const SortedContainer& expected) {
+  if (sameInOrder(items, expected)) return true;
   const std::vector<std::string_view>& sorted = items.sorted();
   return std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end());
 }
@@ -440,7 +444,7 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
   std::string code;
   const bool isState = queryState(conv, state, code);
   checkCityOfState(conv, city, state, isState, code);
-  checkState(conv, state, isState, code);
+  checkState(conv, state, isState, code, true);
   checkZip(conv, zip);
   checkCity(conv, city);
   checkNames(conv, city);
@@ -462,7 +466,7 @@ void AnswerModel::checkEveryRecord(Converter& conv) const {
       if (keysDone.emplace(city, *state).second)
         checkCityOfState(conv, city.c_str(), state->c_str(), isState, code);
       if (statesDone.insert(*state).second) {
-        checkState(conv, state->c_str(), isState, code);
+        checkState(conv, state->c_str(), isState, code, false);
         checkNames(conv, state->c_str());
       }
     }
@@ -498,7 +502,7 @@ void AnswerModel::checkCityOfState(Converter& conv, const char* city, const char
 }
 
 void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
-                             const std::string& code) const {
+                             const std::string& code, bool rememberOrder) const {
   ResultCursor* cursor = nullptr;
   std::int32_t rc;
   // ZIP codes of a state.
@@ -525,7 +529,17 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     } else if (hit != citiesOfState_.end()) {
       expectCode(rc, {ResultOk}, "CitiesOfState of a stored state", state);
       walkCursor(cursor, kMaxAnswer, items_);
-      check(sameItems(items_, hit->second), "CitiesOfState list", state);
+      // A state's cities come in the order of their coded keys, so the
+      // order seen once they matched is the order to compare with first.
+      const auto seen = citiesOrder_.find(code);
+      if (seen == citiesOrder_.end() || !sameInOrder(items_, seen->second)) {
+        check(sameItems(items_, hit->second), "CitiesOfState list", state);
+        if (rememberOrder) {
+          std::vector<std::string>& order = citiesOrder_[code];
+          order.assign(items_.size(), {});
+          for (std::size_t i = 0; i < items_.size(); ++i) order[i] = items_[i];
+        }
+      }
     } else {
       expectCode(rc, {ResultCitiesOfStateNotFound}, "CitiesOfState", state);
     }
