@@ -71,7 +71,14 @@ class SymbolDecoder {
     Kind kind;            // kFail: a damaged tree's walk that can only fail
   };
 
+  // Fills fast_ with one walk of the tree to kFastBits levels (or n, the
+  // most steps a walk may take), rather than a walk per entry.
   void buildSteps();
+  // The walk that has read the steps bits of path and stands at internal
+  // node node: fills the entries it leads to.
+  void walkSteps(std::uint32_t node, std::uint32_t steps, std::uint32_t path, std::uint32_t depth);
+  // Sets every entry whose low bits bits are path to step.
+  void fillSteps(std::uint32_t path, std::uint32_t bits, Step step);
   std::int32_t decodeLongCode(CodedBits& in, Step step);
 
   CodeTree* tree_ = nullptr;  // not owned

@@ -1,8 +1,8 @@
 // SymbolEncoder: writes the code of one byte of a key text.
 //
-// bind looks every byte value up in the code table once (a binary search on
-// the sorted symbols, or the byte itself as the symbol index with the byte
-// alphabet), so coding a byte afterwards is one array access and one
+// bind gives every byte value its code once (from one pass over the code
+// table's sorted symbols, or the byte itself as the symbol index with the
+// byte alphabet), so coding a byte afterwards is one array access and one
 // multi-bit write; the bits are exactly those of a lookup per byte. A byte
 // outside the model's alphabet has no code and is written as nothing.
 //
@@ -46,6 +46,9 @@ class SymbolEncoder {
   bool hasCode(std::uint8_t byte) const { return (present_[byte / 32] >> (byte % 32)) & 1u; }
 
  private:
+  // Gives byte value index of values as its code.
+  void setCode(std::uint8_t byte, const BitStringList& values, std::uint32_t index);
+
   // Presence is kept apart, so that a code takes 16 bytes rather than 24
   // with padding: the encoder is part of every converter, and smaller tables
   // cost less to allocate and fill on each open.
