@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "data_date.h"
 #include "exit_status.h"
@@ -34,8 +35,8 @@ void reportRefusal(const std::vector<std::string>& inputs, const ProgressDisplay
                    const RecordSource& source) {
   const std::string& refusal = display.refusal();
   if (refusal.empty()) return;
-  const InputRecord* record = source.lastDelivered();
-  if (record != nullptr && refusal.rfind("record ", 0) == 0 && record->file < inputs.size())
+  const std::optional<Location> record = source.lastDelivered();
+  if (record && refusal.rfind("record ", 0) == 0 && record->file < inputs.size())
     std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", inputs[record->file].c_str(), record->line,
                  refusal.c_str());
   else
@@ -117,9 +118,8 @@ int reportFaults(const BuildOptions& options, const FaultLog& log, const RowChec
   return kExitRejected;
 }
 
-std::string keptText(const RowChecker& checker) {
-  std::string text =
-      "kept " + std::to_string(checker.records().rows.size()) + " of " + rows(checker.rowsRead());
+std::string keptText(const RowChecker& checker, std::size_t kept) {
+  std::string text = "kept " + std::to_string(kept) + " of " + rows(checker.rowsRead());
   if (checker.badRows() > 0) text += ", left out " + rows(checker.badRows()) + " with faults";
   if (checker.duplicatesDropped() > 0)
     text += ", left out " + std::to_string(checker.duplicatesDropped()) + " duplicate " +
@@ -151,7 +151,7 @@ int runBuild(const BuildOptions& options) {
     }
   }
   if (const int status = checkOutputs(options); status != 0) return status;
-  const auto readers = openInputs(options.inputs);
+  auto readers = openInputs(options.inputs);
   if (readers.empty()) return kExitUsage;
   qvx::DataDate date = givenDate ? *givenDate : newestInputDate(options.inputs);
 
@@ -167,6 +167,7 @@ int runBuild(const BuildOptions& options) {
                               report, interrupt);
   if (read == kReadInterrupted) return interrupted(interrupt, options.output);
   if (read != 0) return read;
+  readers.clear();
   const std::vector<BadRow> lateBadRows = checker.finish();
   if (const int status = finishReport(options, report, lateBadRows); status != 0) return status;
   if (const int status = reportFaults(options, log, checker); status != 0) return status;
@@ -184,7 +185,8 @@ int runBuild(const BuildOptions& options) {
     return kExitRejected;
   }
   const std::unique_ptr<qvx::IndexCreator> creator(rawCreator);
-  RecordSource source(checker.records());
+  const std::size_t kept = checker.records().rows.size();
+  RecordSource source(checker.takeRecords());
   // Quiet builds show no progress but keep the library's reason for a refusal.
   ProgressDisplay display(options.quiet ? nullptr : stderr,
                           !options.quiet && ::isatty(STDERR_FILENO) != 0);
@@ -196,9 +198,8 @@ int runBuild(const BuildOptions& options) {
     case qvx::CreateOk:
       if (!options.quiet)
         std::fprintf(stderr, "qvx: wrote %s: %zu ZIP code%s (%s), data date %s (%s)\n",
-                     options.output.c_str(), checker.records().rows.size(),
-                     checker.records().rows.size() == 1 ? "" : "s", keptText(checker).c_str(),
-                     formatDataDate(date).c_str(),
+                     options.output.c_str(), kept, kept == 1 ? "" : "s",
+                     keptText(checker, kept).c_str(), formatDataDate(date).c_str(),
                      givenDate ? "given by --date"
                                : "the newest modification date of the input; --date sets another");
       return kExitOk;

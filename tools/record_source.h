@@ -4,33 +4,36 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <optional>
 
+#include "fault_log.h"
 #include "qvxconv.h"
 #include "row_checker.h"
 
 namespace qvxtool {
 
-// Delivers the records once to ScanNext and once to LoadNext, in the same
-// order. The texts handed out point into the records, which must outlive the
-// source and stay unchanged while a build runs.
+// Delivers its records once to ScanNext and once to LoadNext, in the same
+// order. The texts handed out point into the records. The library reads no
+// record after the load pass, so when LoadNext reaches the end the records
+// are freed and the rest of the build reuses their memory.
 // REQUIRES: records.rows.size() <= qvx::kMaxIndexRecords.
 class RecordSource final : public qvx::DataSource {
  public:
-  explicit RecordSource(const InputRecords& records);
+  explicit RecordSource(InputRecords records);
 
-  std::uint32_t RecordCount() override;
+  std::uint32_t RecordCount() override { return count_; }
   int LoadNext(const char** zipState, const char** cityState, const char** city,
                const char** zip5) override;
   int ScanNext(const char** cityState, const char** city, const char** zip5) override;
 
-  // The record that ScanNext or LoadNext delivered last (the one a refusal
-  // of the library names), or null before the first.
-  const InputRecord* lastDelivered() const { return last_; }
+  // Where the record that ScanNext or LoadNext delivered last came from (the
+  // record a refusal of the library names); nullopt before the first.
+  std::optional<Location> lastDelivered() const { return last_; }
 
  private:
-  const InputRecords& records_;
-  const InputRecord* last_ = nullptr;
+  InputRecords records_;
+  std::uint32_t count_;
+  std::optional<Location> last_;
   std::size_t nextScan_ = 0;  // the pass cursors are independent of each other
   std::size_t nextLoad_ = 0;
 };

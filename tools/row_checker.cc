@@ -11,6 +11,8 @@ namespace {
 using qvxinput::Field;
 
 constexpr std::size_t kZipNumbers = 100000;
+// Room for a full index's city names of up to 15 bytes each.
+constexpr std::size_t kCityBytesReserved = std::size_t{qvx::kMaxIndexRecords} * 16;
 
 bool isControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -63,9 +65,11 @@ class StateSet {
 
 RowChecker::RowChecker(FaultLog& log, DuplicatePolicy policy)
     : log_(log), policy_(policy), seen_(kZipNumbers) {
-  // Room for every record an index holds, so that the records never move;
-  // the pages are touched only as records arrive.
+  // Room for every record an index holds, and for as many city names of
+  // typical length, so that neither moves as it grows; the pages are touched
+  // only as records arrive.
   records_.rows.reserve(qvx::kMaxIndexRecords + 1);
+  records_.cities.reserve(kCityBytesReserved);
 }
 
 bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
@@ -119,12 +123,12 @@ bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
     fault(FaultKind::kBadZipState, "ZIP state " + shownText(zipState) + " is not two letters",
           shownText(zipState));
 
-  std::uint32_t* seen = number >= 0 ? &seen_[static_cast<std::size_t>(number)] : nullptr;
-  const bool repeated = seen != nullptr && *seen != 0;
+  const std::uint32_t first = number >= 0 ? firstRowOf(static_cast<std::uint32_t>(number)) : 0;
+  const bool repeated = first != 0;
   if (repeated && policy_ == DuplicatePolicy::kError) {
-    const Location earlier = (*seen & kBadRow) != 0 ? badFirst_[*seen & ~kBadRow]
-                                                    : Location{records_.rows[*seen - 1].file,
-                                                               records_.rows[*seen - 1].line};
+    const Location earlier = (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at
+                                                    : Location{records_.rows[first - 1].file,
+                                                               records_.rows[first - 1].line};
     const std::string first =
         earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
     fault(FaultKind::kDuplicate,
@@ -133,28 +137,48 @@ bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
   }
   if (!faults->empty()) {
     ++badRows_;
-    if (seen != nullptr && !repeated) {
-      *seen = kBadRow | static_cast<std::uint32_t>(badFirst_.size());
-      badFirst_.push_back(at);
+    if (number >= 0 && !repeated) {
+      noteFirstRow(static_cast<std::uint32_t>(number),
+                   kBadRow | static_cast<std::uint32_t>(badFirst_.size()));
+      badFirst_.push_back({at, static_cast<std::uint32_t>(number)});
     }
     return false;
   }
   if (row.stateFromCity) ++statesFromCities_;
-  keep(row, at, fields, delimiter, seen);
+  keep(row, at, fields, delimiter, static_cast<std::uint32_t>(number), first);
   return true;
+}
+
+std::uint32_t RowChecker::firstRowOf(std::uint32_t number) {
+  if (!seen_[number]) return 0;
+  if (firstRows_.empty()) {
+    // A bad first row gives way to a later good one, as in keep().
+    firstRows_.assign(kZipNumbers, 0);
+    for (std::uint32_t i = 0; i < badFirst_.size(); ++i)
+      firstRows_[badFirst_[i].number] = kBadRow | i;
+    for (std::uint32_t p = 0; p < records_.rows.size(); ++p)
+      firstRows_[static_cast<std::size_t>(zipNumber(records_.rows[p].zip))] = p + 1;
+  }
+  return firstRows_[number];
+}
+
+void RowChecker::noteFirstRow(std::uint32_t number, std::uint32_t first) {
+  seen_[number] = true;
+  if (!firstRows_.empty()) firstRows_[number] = first;
 }
 
 // Stores a good row, or under the first/last policy picks between it and an
 // earlier good row of the same ZIP code.
 void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
-                      std::span<const std::string> fields, char delimiter, std::uint32_t* seen) {
+                      std::span<const std::string> fields, char delimiter, std::uint32_t number,
+                      std::uint32_t first) {
   std::uint32_t position = static_cast<std::uint32_t>(records_.rows.size());
-  if (*seen != 0 && (*seen & kBadRow) == 0) {  // two good rows: the policy picks one
+  if (first != 0 && (first & kBadRow) == 0) {  // two good rows: the policy picks one
     ++duplicatesDropped_;
     if (policy_ == DuplicatePolicy::kFirst) return;
-    position = *seen - 1;
+    position = first - 1;
   } else {
-    *seen = position + 1;
+    noteFirstRow(number, position + 1);
     records_.rows.emplace_back();
   }
   InputRecord& record = records_.rows[position];
@@ -165,9 +189,18 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
   record.zip[5] = '\0';
   copyCode(row.field[qvxinput::kState], record.state);
   copyCode(zipState.empty() ? row.field[qvxinput::kState] : zipState, record.zipState);
-  record.city = static_cast<std::uint32_t>(records_.cities.size());
-  records_.cities.append(city);
-  records_.cities.push_back('\0');
+  // Rows in ZIP code order often have the city of the row before: one copy
+  // of its text serves both.
+  const std::string_view lastCity =
+      records_.cities.empty() ? std::string_view()
+                              : std::string_view(records_.cities)
+                                    .substr(lastCity_, records_.cities.size() - 1 - lastCity_);
+  if (records_.cities.empty() || lastCity != city) {
+    lastCity_ = static_cast<std::uint32_t>(records_.cities.size());
+    records_.cities.append(city);
+    records_.cities.push_back('\0');
+  }
+  record.city = lastCity_;
   record.file = at.file;
   record.line = at.line;
   if (record.zipState[0] != record.state[0] || record.zipState[1] != record.state[1])
@@ -196,6 +229,14 @@ std::vector<BadRow> RowChecker::finish() {
   records_.rows.resize(kept);
   badRows_ += bad.size();
   return bad;
+}
+
+InputRecords RowChecker::takeRecords() {
+  std::vector<bool>().swap(seen_);
+  std::vector<std::uint32_t>().swap(firstRows_);
+  std::vector<BadFirst>().swap(badFirst_);
+  std::unordered_map<std::uint32_t, std::string>().swap(rowTexts_);
+  return std::move(records_);
 }
 
 std::string rowAsRead(std::span<const std::string> fields, char delimiter) {

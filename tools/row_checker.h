@@ -40,10 +40,16 @@ struct InputRecord {
 // The good rows, in input order, with their city names in one buffer.
 struct InputRecords {
   std::vector<InputRecord> rows;
-  std::string cities;  // each city's text, trimmed, followed by a NUL
+  std::string cities;  // city texts, trimmed, each followed by a NUL; rows may share one
 
   // The city of a row; valid while cities is unchanged.
   const char* city(const InputRecord& row) const { return cities.data() + row.city; }
+
+  // Empties both and gives their memory back to the allocator.
+  void release() {
+    std::vector<InputRecord>().swap(rows);
+    std::string().swap(cities);
+  }
 };
 
 // A row with faults, as the --report file lists it.
@@ -75,24 +81,42 @@ class RowChecker {
   std::vector<BadRow> finish();
 
   const InputRecords& records() const { return records_; }
+
+  // Hands over the records and frees what only the checks needed, so that
+  // the build that follows reuses that memory. The checker checks no more
+  // rows after this.
+  // REQUIRES: finish() was called.
+  InputRecords takeRecords();
   std::uint64_t rowsRead() const { return rowsRead_; }
   std::uint64_t badRows() const { return badRows_; }
   std::uint64_t duplicatesDropped() const { return duplicatesDropped_; }
   std::uint64_t statesFromCities() const { return statesFromCities_; }
 
  private:
+  // A bad row that was the first to carry its ZIP number.
+  struct BadFirst {
+    Location at;
+    std::uint32_t number;
+  };
+
   void keep(const qvxinput::MappedRow& row, Location at, std::span<const std::string> fields,
-            char delimiter, std::uint32_t* seen);
+            char delimiter, std::uint32_t number, std::uint32_t first);
+  std::uint32_t firstRowOf(std::uint32_t number);
+  void noteFirstRow(std::uint32_t number, std::uint32_t first);
 
   FaultLog& log_;
   DuplicatePolicy policy_;
-  // For each ZIP number, the first row that carried it (any row with a valid
-  // ZIP code): 0 when none, 1 + its position in records_.rows for a good row,
-  // kBadRow | its position in badFirst_ for a bad one.
+  // The first row that carried a ZIP number (any row with a valid ZIP code):
+  // 0 when none, 1 + its position in records_.rows for a good row, kBadRow |
+  // its position in badFirst_ for a bad one. Most tables carry each ZIP code
+  // once, so a bit per number says which have been seen, and the table of
+  // first rows is made from the records when a number first comes again.
   static constexpr std::uint32_t kBadRow = 1u << 31;
-  std::vector<std::uint32_t> seen_;
-  std::vector<Location> badFirst_;
+  std::vector<bool> seen_;
+  std::vector<std::uint32_t> firstRows_;  // empty until a ZIP number repeats
+  std::vector<BadFirst> badFirst_;
   InputRecords records_;
+  std::uint32_t lastCity_ = 0;  // where the text last added to records_.cities starts
   // The rows as read of the records whose ZIP state differs from their state
   // (the only ones the last check can refuse), by position in records_.rows.
   std::unordered_map<std::uint32_t, std::string> rowTexts_;

@@ -16,7 +16,6 @@
 #include "codec/name_codec.h"
 #include "common/ascii.h"
 #include "common/failure.h"
-#include "common/normalise_name.h"
 #include "common/state_code_converter.h"
 #include "storage/index_header.h"
 #include "storage/output_target.h"
@@ -187,7 +186,7 @@ bool scanPass(DataSource& source, std::uint32_t n, RecordCheck& check, CodecTrai
   while (source.ScanNext(&cityState, &city, &zip5) != 0) {
     if (i == n) check.refuseSource("more records than RecordCount in the first pass");
     check.requireScanned(i + 1, cityState, city, text);
-    AppendNormalisedName(cityState, text);
+    text.append(cityState, 2);  // two letters, as requireScanned made sure
     for (char& c : text) c = upperAscii(c);
     trainer.addKey(text.c_str());
     ++i;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "builder/number_sort.h"
 #include "builder/source_record_comparator.h"
 #include "storage/table_layout.h"
 
@@ -58,7 +59,7 @@ void RecordRanks::rankKeys() {
   const std::uint32_t n = array_->count();
   order_.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) order_[i] = keyPrefix(recordKey(array_->at(i))) << 16 | i;
-  std::sort(order_.begin(), order_.end());
+  sortNumbers(order_, kPlaceBytes);  // the places ascend already
   const auto keyAt = [this](std::uint64_t sorted) {
     return recordKey(array_->at(placeOf(sorted)));
   };
@@ -91,7 +92,7 @@ void RecordRanks::sortInOrder16() {
     const std::uint64_t zip = std::min<std::uint32_t>(recordZip(record), 0x1FFFF);
     order_[i] = state << 49 | std::uint64_t{keyRankOf_[i]} << 33 | zip << 16 | i;
   }
-  std::sort(order_.begin(), order_.end());
+  sortNumbers(order_, kPlaceBytes);  // the places ascend already
 }
 
 void RecordRanks::findPairs() {

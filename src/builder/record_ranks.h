@@ -98,7 +98,9 @@ class RecordRanks {
   static std::uint32_t codeIndex(const std::uint8_t* code) {
     return std::uint32_t{code[0]} << 8 | code[1];
   }
-  // The record's place in the array: the low 16 bits of its sorted number.
+  // The record's place in the array: the low 16 bits (two bytes) of its
+  // sorted number.
+  static constexpr unsigned kPlaceBytes = 2;
   static std::uint32_t placeOf(std::uint64_t sorted) {
     return static_cast<std::uint32_t>(sorted & 0xFFFF);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "builder/number_sort.h"
 #include "builder/packed_record.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
@@ -95,7 +96,9 @@ void TableBuilder::packRecords() {
       packed_[i] = packRecord(zip, pair.keyRank, pair.stateRank, zipState);
     }
   }
-  std::sort(byZip_.begin(), byZip_.end());
+  // By the ZIP code alone: two records with one ZIP code are refused below
+  // whatever their order.
+  sortNumbers(byZip_, 4);
   for (std::uint32_t i = 1; i < n_; ++i) {
     if (byZip_[i] >> 32 == byZip_[i - 1] >> 32) throw UserError();
   }

@@ -57,7 +57,16 @@ class TrainerState {
   bool keysSeen = false;             // addKey was called since start
 
  private:
-  void countByte(std::uint8_t byte);
+  // Counts one byte; nearly every byte is in the alphabet already.
+  void countByte(std::uint8_t byte) {
+    const std::int32_t index = indexOf_[byte];
+    if (index != kAbsent) [[likely]] {
+      counts.add(static_cast<std::uint32_t>(index), 1);
+    } else {
+      addSymbol(byte);
+    }
+  }
+  void addSymbol(std::uint8_t byte);
   void indexAlphabet();
 
   // Alphabet index of every byte value, kAbsent when not in the alphabet: a
@@ -101,12 +110,8 @@ void TrainerState::start() {
   indexAlphabet();
 }
 
-void TrainerState::countByte(std::uint8_t byte) {
-  const std::int32_t index = indexOf_[byte];
-  if (index != kAbsent) {
-    counts.add(static_cast<std::uint32_t>(index), 1);
-    return;
-  }
+// A byte not yet in the alphabet joins it with a count of 1.
+void TrainerState::addSymbol(std::uint8_t byte) {
   std::uint32_t position = 0;
   alphabet.find(&byte, 8, &position);
   // counts gains an entry of 1 at position; the entries from there move up.

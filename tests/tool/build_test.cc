@@ -319,5 +319,41 @@ TEST(Build, DuplicatePolicies) {
   }
 }
 
+// A ZIP code first met on a bad row: later rows name that row as the first,
+// and under a policy the good rows that follow pick among themselves.
+TEST(Build, DuplicatesAfterABadRow) {
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string answer;  // of `qvx zip 90210`, when built
+  };
+  const Case cases[] = {
+      {{}, 1, ""},
+      {{"--on-duplicate", "first", "--skip-invalid"}, 0, "BEVERLY HILLS, CA\n"},
+      {{"--on-duplicate", "last", "--skip-invalid"}, 0, "OTHER PLACE, CA\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "default" : c.options[1]);
+    TempDir dir;
+    writeFile(dir.file("in.csv"),
+              "zip,city,state\n"
+              "90210,,CA\n"
+              "10001,New York,NY\n"
+              "90210,Beverly Hills,CA\n"
+              "90210,Other Place,CA\n");
+    std::vector<std::string> extra = {"--date", kSampleDate};
+    extra.insert(extra.end(), c.options.begin(), c.options.end());
+    const ToolResult built = build(dir, "in.csv", "out.qvx", extra);
+    EXPECT_EQ(built.status, c.status) << built.err;
+    if (c.status != 0) {
+      for (const char* line : {"in.csv:4: ZIP code 90210 occurs again (first on line 2)",
+                               "in.csv:5: ZIP code 90210 occurs again (first on line 2)"})
+        EXPECT_NE(built.err.find(line), std::string::npos) << built.err;
+      continue;
+    }
+    EXPECT_EQ(zipQuery(dir, "out.qvx", "90210").out, c.answer);
+  }
+}
+
 }  // namespace
 }  // namespace qvxtest
