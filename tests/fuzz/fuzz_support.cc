@@ -389,6 +389,25 @@ bool sameItems(TextList& items, const SortedContainer& expected) {
   return std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end());
 }
 
+// sameItems for a list that comes in an order of the index's own (a state's
+// ZIP codes and cities are not sorted as texts): the order of the last list
+// that matched, kept in orders under key when remember is set, is compared
+// with first, so that a list met before is not sorted again.
+template <typename SortedContainer>
+bool sameItemsAsBefore(TextList& items, const SortedContainer& expected,
+                       std::map<std::string, std::vector<std::string>>& orders,
+                       const std::string& key, bool remember) {
+  const auto seen = orders.find(key);
+  if (seen != orders.end() && sameInOrder(items, seen->second)) return true;
+  if (!sameItems(items, expected)) return false;
+  if (remember) {
+    std::vector<std::string>& order = orders[key];
+    order.assign(items.size(), {});
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i];
+  }
+  return true;
+}
+
 std::string describe(const char* query, std::int32_t rc) {
   return std::string(query) + " returned " + std::to_string(rc);
 }
@@ -514,7 +533,8 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     } else if (hit != zipsOfState_.end()) {
       expectCode(rc, {ResultOk}, "ZipCodesOfState of a stored state", state);
       walkCursor(cursor, 5, items_);
-      check(sameItems(items_, hit->second), "ZipCodesOfState list", state);
+      check(sameItemsAsBefore(items_, hit->second, zipsOrder_, code, rememberOrder),
+            "ZipCodesOfState list", state);
     } else {
       expectCode(rc, {ResultZipsOfStateNotFound}, "ZipCodesOfState", state);
     }
@@ -529,17 +549,8 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     } else if (hit != citiesOfState_.end()) {
       expectCode(rc, {ResultOk}, "CitiesOfState of a stored state", state);
       walkCursor(cursor, kMaxAnswer, items_);
-      // A state's cities come in the order of their coded keys, so the
-      // order seen once they matched is the order to compare with first.
-      const auto seen = citiesOrder_.find(code);
-      if (seen == citiesOrder_.end() || !sameInOrder(items_, seen->second)) {
-        check(sameItems(items_, hit->second), "CitiesOfState list", state);
-        if (rememberOrder) {
-          std::vector<std::string>& order = citiesOrder_[code];
-          order.assign(items_.size(), {});
-          for (std::size_t i = 0; i < items_.size(); ++i) order[i] = items_[i];
-        }
-      }
+      check(sameItemsAsBefore(items_, hit->second, citiesOrder_, code, rememberOrder),
+            "CitiesOfState list", state);
     } else {
       expectCode(rc, {ResultCitiesOfStateNotFound}, "CitiesOfState", state);
     }

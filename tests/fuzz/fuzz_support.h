@@ -183,7 +183,7 @@ class AnswerModel {
   // isState (queryState's answer).
   void checkCityOfState(Converter& conv, const char* city, const char* state, bool isState,
                         const std::string& code) const;
-  // With rememberOrder, the order of a state's cities is kept for the next
+  // With rememberOrder, the order of a state's lists is kept for the next
   // check of that state (worth it for a model that checks many inputs).
   void checkState(Converter& conv, const char* state, bool isState, const std::string& code,
                   bool rememberOrder) const;
@@ -207,8 +207,9 @@ class AnswerModel {
   std::vector<SourceRecord> records_;
   // The items of the cursor walked last, with room for the longest list.
   mutable TextList items_;
-  // The cities of each state code in the order the index listed them, once
-  // that list was found to hold exactly citiesOfState_'s cities.
+  // The ZIP codes and the cities of each state code in the order the index
+  // listed them, once the list was found to hold exactly what the records say.
+  mutable std::map<std::string, std::vector<std::string>> zipsOrder_;
   mutable std::map<std::string, std::vector<std::string>> citiesOrder_;
 };
 
