@@ -10,6 +10,16 @@ RecordSource::RecordSource(InputRecords records)
   assert(records_.rows.size() <= qvx::kMaxIndexRecords);
 }
 
+void RecordSource::deliver(const InputRecord& record) {
+  last_ = Location{record.file, record.line};
+  std::uint32_t zip = record.zip;
+  for (int i = 4; i >= 0; --i, zip /= 10) zip_[i] = static_cast<char>('0' + zip % 10);
+  state_[0] = record.state[0];
+  state_[1] = record.state[1];
+  zipState_[0] = record.zipState[0];
+  zipState_[1] = record.zipState[1];
+}
+
 int RecordSource::LoadNext(const char** zipState, const char** cityState, const char** city,
                            const char** zip5) {
   if (nextLoad_ >= records_.rows.size()) {
@@ -17,21 +27,21 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
     return 0;
   }
   const InputRecord& record = records_.rows[nextLoad_++];
-  last_ = Location{record.file, record.line};
-  *zipState = record.zipState;
-  *cityState = record.state;
+  deliver(record);
+  *zipState = zipState_;
+  *cityState = state_;
   *city = records_.city(record);
-  *zip5 = record.zip;
+  *zip5 = zip_;
   return 1;
 }
 
 int RecordSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
   if (nextScan_ >= records_.rows.size()) return 0;
   const InputRecord& record = records_.rows[nextScan_++];
-  last_ = Location{record.file, record.line};
-  *cityState = record.state;
+  deliver(record);
+  *cityState = state_;
   *city = records_.city(record);
-  *zip5 = record.zip;
+  *zip5 = zip_;
   return 1;
 }
 

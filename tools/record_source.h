@@ -13,9 +13,10 @@
 namespace qvxtool {
 
 // Delivers its records once to ScanNext and once to LoadNext, in the same
-// order. The texts handed out point into the records. The library reads no
-// record after the load pass, so when LoadNext reaches the end the records
-// are freed and the rest of the build reuses their memory.
+// order. The city texts handed out point into the records, the ZIP code and
+// state texts into the source, written anew for each record. The library
+// reads no record after the load pass, so when LoadNext reaches the end the
+// records are freed and the rest of the build reuses their memory.
 // REQUIRES: records.rows.size() <= qvx::kMaxIndexRecords.
 class RecordSource final : public qvx::DataSource {
  public:
@@ -31,11 +32,17 @@ class RecordSource final : public qvx::DataSource {
   std::optional<Location> lastDelivered() const { return last_; }
 
  private:
+  // Makes record the one delivered last and writes its texts.
+  void deliver(const InputRecord& record);
+
   InputRecords records_;
   std::uint32_t count_;
   std::optional<Location> last_;
   std::size_t nextScan_ = 0;  // the pass cursors are independent of each other
   std::size_t nextLoad_ = 0;
+  char zip_[6] = {};  // the delivered record's texts, NUL-terminated
+  char state_[3] = {};
+  char zipState_[3] = {};
 };
 
 }  // namespace qvxtool

@@ -41,12 +41,13 @@ int zipNumber(std::string_view text) {
   return value;
 }
 
-// A two-letter code in capitals, NUL-terminated.
-void copyCode(std::string_view code, char (&to)[3]) {
+// A two-letter code in capitals.
+void copyCode(std::string_view code, char (&to)[2]) {
   to[0] = qvx::internal::upperAscii(code[0]);
   to[1] = qvx::internal::upperAscii(code[1]);
-  to[2] = '\0';
 }
+
+std::string_view codeText(const char (&code)[2]) { return {code, 2}; }
 
 // The state codes, two capital letters each, as a bit per code.
 class StateSet {
@@ -157,7 +158,7 @@ std::uint32_t RowChecker::firstRowOf(std::uint32_t number) {
     for (std::uint32_t i = 0; i < badFirst_.size(); ++i)
       firstRows_[badFirst_[i].number] = kBadRow | i;
     for (std::uint32_t p = 0; p < records_.rows.size(); ++p)
-      firstRows_[static_cast<std::size_t>(zipNumber(records_.rows[p].zip))] = p + 1;
+      firstRows_[records_.rows[p].zip] = p + 1;
   }
   return firstRows_[number];
 }
@@ -182,11 +183,9 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
     records_.rows.emplace_back();
   }
   InputRecord& record = records_.rows[position];
-  const std::string_view zip = row.field[qvxinput::kZip];
   const std::string_view city = row.field[qvxinput::kCity];
   const std::string_view zipState = row.field[qvxinput::kZipState];
-  std::copy(zip.begin(), zip.end(), record.zip);
-  record.zip[5] = '\0';
+  record.zip = number;
   copyCode(row.field[qvxinput::kState], record.state);
   copyCode(zipState.empty() ? row.field[qvxinput::kState] : zipState, record.zipState);
   // Rows in ZIP code order often have the city of the row before: one copy
@@ -211,16 +210,16 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
 
 std::vector<BadRow> RowChecker::finish() {
   StateSet cityStates;
-  for (const InputRecord& record : records_.rows) cityStates.insert(record.state);
+  for (const InputRecord& record : records_.rows) cityStates.insert(codeText(record.state));
   std::vector<BadRow> bad;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records_.rows.size(); ++i) {
     const InputRecord& record = records_.rows[i];
-    if (!cityStates.contains(record.zipState)) {
+    if (!cityStates.contains(codeText(record.zipState))) {
       const Location at{record.file, record.line};
-      const std::string detail =
-          "ZIP state " + shownText(record.zipState) + " is the state of no city in the input";
-      log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(record.zipState));
+      const std::string detail = "ZIP state " + shownText(codeText(record.zipState)) +
+                                 " is the state of no city in the input";
+      log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(codeText(record.zipState)));
       bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
       continue;
     }

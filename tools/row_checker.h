@@ -26,15 +26,15 @@ namespace qvxtool {
 // What to do with a ZIP code that occurs on more than one good row.
 enum class DuplicatePolicy { kError, kFirst, kLast };
 
-// One good row, compact: an index holds up to 65,535 of them, and the whole
-// build of a large table should fit in the processor's caches.
+// One good row, compact (24 bytes): an index holds up to 65,535 of them, and
+// the whole build of a large table should fit in the processor's caches.
 struct InputRecord {
-  char zip[6];         // five digits and a NUL
-  char state[3];       // the city's state: two capitals and a NUL
-  char zipState[3];    // the ZIP code's own state: two capitals and a NUL
+  std::uint64_t line;  // of the row's Location
+  std::uint32_t file;
   std::uint32_t city;  // where the city's text starts in InputRecords::cities
-  std::uint32_t file;  // of the row's Location
-  std::uint64_t line;
+  std::uint32_t zip;   // the five digits as a number
+  char state[2];       // the city's state: two capitals
+  char zipState[2];    // the ZIP code's own state: two capitals
 };
 
 // The good rows, in input order, with their city names in one buffer.

@@ -16,7 +16,6 @@
 #include "codec/name_codec.h"
 #include "common/ascii.h"
 #include "common/failure.h"
-#include "common/state_code_converter.h"
 #include "storage/index_header.h"
 #include "storage/output_target.h"
 #include "storage/table_layout.h"
@@ -107,6 +106,12 @@ bool equalsUpperCased(const std::string& text, const char* expected) {
 void codeBytes(const char* text, char out[2]) {
   out[0] = text[0];
   out[1] = text[0] != '\0' ? text[1] : '\0';
+}
+
+// A state code that the checks found to be two letters, stored upper-cased.
+void storeCode(const char* code, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(upperAscii(code[0]));
+  out[1] = static_cast<std::uint8_t>(upperAscii(code[1]));
 }
 
 // A stored key must give back its city and its state (a source that changed
@@ -233,7 +238,6 @@ void readModelBack(RunFiles& files, IndexHeader& header, NameCodec& codec) {
 // array. Returns false when the cancel flag stopped it.
 bool loadPass(DataSource& source, std::uint32_t n, RecordCheck& check, NameCodec& codec,
               RecordArray& array, CancelFlag* cancel, PassProgress& passProgress) {
-  const StateCodeConverter states;
   passProgress.start(kLoading);
   const std::uint32_t m = source.RecordCount();
   if (m != n) check.refuseSource("RecordCount changed between the passes");
@@ -249,11 +253,8 @@ bool loadPass(DataSource& source, std::uint32_t n, RecordCheck& check, NameCodec
   while (source.LoadNext(&zipState, &cityState, &city, &zip5) != 0) {
     if (i == m) check.refuseSource("more records than RecordCount in the second pass");
     check.requireLoaded(i + 1, zipState, cityState, city, zip5, text);
-    char code[2];
-    codeBytes(zipState, code);
-    states.NormaliseCode(code, reinterpret_cast<char*>(recordZipState(record)));
-    codeBytes(cityState, code);
-    states.NormaliseCode(code, reinterpret_cast<char*>(recordCityState(record)));
+    storeCode(zipState, recordZipState(record));
+    storeCode(cityState, recordCityState(record));
     keys.code(check, i + 1, zip5, city, cityState, text, record);
     setRecordZip(record, check.requireNewZip(i + 1, zip5, city, cityState));
     array.set(i, record);

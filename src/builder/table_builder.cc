@@ -4,10 +4,10 @@
 #include "builder/table_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
-#include "builder/number_sort.h"
 #include "builder/packed_record.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
@@ -90,19 +90,36 @@ void TableBuilder::packRecords() {
       const std::uint32_t zip = recordZip(record);
       const std::uint32_t zipState = ranks_.stateRankOf(recordZipState(record));
       if (zip > kMaxZip || zipState == RecordRanks::kNoRank) throw UserError();
-      byZip_[i] = std::uint64_t{zip} << 32 | zipState << 16 | pair.keyRank;
       ++zipCountByState_[zipState];
       ++zipCountByKey_[pair.keyRank];
       packed_[i] = packRecord(zip, pair.keyRank, pair.stateRank, zipState);
     }
   }
-  // By the ZIP code alone: two records with one ZIP code are refused below
-  // whatever their order.
-  sortNumbers(byZip_, 4);
-  for (std::uint32_t i = 1; i < n_; ++i) {
-    if (byZip_[i] >> 32 == byZip_[i - 1] >> 32) throw UserError();
-  }
+  placeByZip();
   allocate();
+}
+
+// byZip_ in ZIP code order without a sort: a bit per ZIP code marks the
+// codes present, and a record's place is the number of codes below its own.
+void TableBuilder::placeByZip() {
+  constexpr std::uint32_t kWords = kMaxZip / 64 + 1;
+  std::vector<std::uint64_t> present(kWords);
+  for (const std::uint64_t item : packed_) {
+    const std::uint32_t zip = packedZip(item);
+    const std::uint64_t bit = std::uint64_t{1} << (zip % 64);
+    if ((present[zip / 64] & bit) != 0) throw UserError();  // a ZIP code twice
+    present[zip / 64] |= bit;
+  }
+  std::vector<std::uint32_t> below(kWords);  // codes in the words before
+  for (std::uint32_t w = 1; w < kWords; ++w) {
+    below[w] = below[w - 1] + static_cast<std::uint32_t>(std::popcount(present[w - 1]));
+  }
+  for (const std::uint64_t item : packed_) {
+    const std::uint32_t zip = packedZip(item);
+    const std::uint64_t lower = present[zip / 64] & ((std::uint64_t{1} << (zip % 64)) - 1);
+    byZip_[below[zip / 64] + static_cast<std::uint32_t>(std::popcount(lower))] =
+        std::uint64_t{zip} << 32 | packedZipStateRank(item) << 16 | packedKeyRank(item);
+  }
 }
 
 void TableBuilder::allocate() {

@@ -84,6 +84,7 @@ class TableBuilder {
   bool polled(std::uint32_t count) const;
   std::uint32_t sizeOf(Size size, std::uint32_t item) const;
   void freeBuffers();
+  void placeByZip();
   void allocate();
 
   // The steps of work, in the order of the sequence; none reports or polls.
