@@ -4,14 +4,6 @@
 
 namespace qvx::internal {
 
-void StateListCursor::append(const char* code) {
-  StateCodeText text;
-  text[0] = code[0];
-  text[1] = code[1];
-  text[2] = '\0';
-  items_.push_back(text);
-}
-
 void StateListCursor::Clear() {
   items_.clear();
   reset(0);
@@ -20,11 +12,17 @@ void StateListCursor::Clear() {
 void StateListCursor::FillAllStates(const StateTableReader& reader,
                                     const StateCodeConverter& codes) {
   Clear();
-  for (std::uint32_t r = 0; r < reader.RecordCount(); ++r) {
-    char text[3];
-    codes.CodeText(reinterpret_cast<const char*>(reader.RecordAt(r) + kStateRecordCode), text);
-    append(text);
+  if (!allStatesListed_) {
+    allStates_.clear();
+    for (std::uint32_t r = 0; r < reader.RecordCount(); ++r) {
+      StateCodeText text;
+      codes.CodeText(reinterpret_cast<const char*>(reader.RecordAt(r) + kStateRecordCode),
+                     text.data());
+      allStates_.push_back(text);
+    }
+    allStatesListed_ = true;
   }
+  items_.assign(allStates_.begin(), allStates_.end());
   reset(static_cast<std::uint32_t>(items_.size()));
 }
 

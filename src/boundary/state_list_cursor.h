@@ -19,7 +19,9 @@ namespace qvx::internal {
 
 class StateListCursor final : public ResultCursor {
  public:
-  // Lists the code of every state record, in stored order. Raises
+  // Lists the code of every state record, in stored order. The codes are
+  // read from the table on the first call only and kept for the next ones,
+  // so reader must be the same resident table on every call. Raises
   // MemoryError; the list is then left part-filled, so the caller Clears it.
   void FillAllStates(const StateTableReader& reader, const StateCodeConverter& codes);
 
@@ -33,9 +35,11 @@ class StateListCursor final : public ResultCursor {
 
  private:
   const char* ItemAt(std::uint32_t p) noexcept override { return items_[p].data(); }
-  void append(const char* code);
 
   std::vector<StateCodeText> items_;
+  // Every state code of the table, once FillAllStates has listed them.
+  std::vector<StateCodeText> allStates_;
+  bool allStatesListed_ = false;
   StatesOfCity search_;
 };
 

@@ -16,6 +16,7 @@
 //
 // The record layouts are drawn in storage/table_layout.h.
 // The whole file, every region in one place: doc/format.md.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -30,11 +31,15 @@ namespace {
 constexpr std::uint32_t kPieceSize = 64 * 1024;
 
 // Gathers the fixed-size entries of one region and writes them in pieces;
-// finish writes the rest.
+// finish writes the rest. The buffer holds a piece, or the whole region when
+// that is smaller: a small index allocates and clears only what it writes.
 class PieceWriter {
  public:
-  PieceWriter(Stream& stream, std::uint32_t entrySize)
-      : stream_(stream), entrySize_(entrySize), buffer_(kPieceSize / entrySize * entrySize) {}
+  PieceWriter(Stream& stream, std::uint32_t entrySize, std::uint32_t entryCount)
+      : stream_(stream),
+        entrySize_(entrySize),
+        buffer_(static_cast<std::size_t>(std::min(entryCount, kPieceSize / entrySize)) *
+                entrySize) {}
 
   // Room for the next entry.
   std::uint8_t* next() {
@@ -79,7 +84,7 @@ void TableBuilder::writeCityKeyDirectory() {
 void TableBuilder::writeZipTable() {
   header_->zipTableOffset = stream_->tell();
   header_->zipTableCount = n_;
-  PieceWriter out(*stream_, kZipRecordSize);
+  PieceWriter out(*stream_, kZipRecordSize, n_);
   for (std::uint32_t i = 0; i < n_; ++i) {
     const std::uint64_t links = byZip_[i];
     std::uint8_t* record = out.next();
@@ -95,7 +100,7 @@ void TableBuilder::writeZipTable() {
 void TableBuilder::writeCityTable() {
   header_->cityTableOffset = stream_->tell();
   header_->cityTableCount = c_;
-  PieceWriter out(*stream_, kCityRecordSize);
+  PieceWriter out(*stream_, kCityRecordSize, c_);
   std::uint32_t first = 0;
   for (std::uint32_t r = 0; r < c_; ++r) {
     const std::uint32_t p = ranks_.keyPair(r);
@@ -118,7 +123,7 @@ void TableBuilder::writeStateTable() {
 void TableBuilder::writeZipsByCity() {
   header_->zipsByCityOffset = stream_->tell();
   header_->zipsByCityCount = n_;
-  PieceWriter out(*stream_, kZipListEntrySize);
+  PieceWriter out(*stream_, kZipListEntrySize, n_);
   for (std::uint32_t i = 0; i < n_; ++i) encodeFixed32(out.next(), packedZip(packed_[i]));
   out.finish();
 }
@@ -133,7 +138,7 @@ void TableBuilder::writeZipsByState() {
 void TableBuilder::writeCityKeyTable() {
   header_->cityKeyTableOffset = stream_->tell();
   header_->cityKeyTableCount = k_;
-  PieceWriter out(*stream_, kCodedKeySize);
+  PieceWriter out(*stream_, kCodedKeySize, k_);
   for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kCodedKeySize);
   out.finish();
 }

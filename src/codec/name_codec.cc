@@ -46,16 +46,19 @@ void writeCodedBytes(const std::uint32_t* words, std::uint32_t wordCount,
 
 }  // namespace
 
-NameCodec::NameCodec() : engine_(std::make_unique<TextCodec>()) {}
+NameCodec::NameCodec() = default;
 
 NameCodec::~NameCodec() = default;
 
 void NameCodec::loadModel(const CodecDescriptor& block, Stream& stream) {
+  if (!engine_) engine_ = std::make_unique<TextCodec>();
   engine_->loadModel(block, stream);
 }
 
+bool NameCodec::hasModel() const { return engine_ && engine_->hasModel(); }
+
 int NameCodec::compressKey(const char* city, const char* state, std::uint8_t out[kCodedKeySize]) {
-  if (!engine_->hasModel()) return 0;
+  if (!hasModel()) return 0;
   const std::uint32_t maxLength = engine_->settings().maxKeyLength;
   std::uint8_t* key = engine_->keyText();
   std::uint32_t length = 0;
@@ -73,7 +76,7 @@ int NameCodec::compressKey(const char* city, const char* state, std::uint8_t out
 }
 
 int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut, char* stateOut) {
-  if (!engine_->hasModel()) return 0;
+  if (!hasModel()) return 0;
   std::uint8_t text[kExpandedTextSize];
   std::uint32_t length = 0;
   if (!engine_->expandBytes(coded, kCodedKeySize, text, kExpandedTextSize, length)) return 0;
@@ -89,7 +92,7 @@ int NameCodec::expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut,
 }
 
 int NameCodec::codesEveryByte(const char* text) const {
-  if (!engine_->hasModel()) return 0;
+  if (!hasModel()) return 0;
   for (const char* p = text; *p != '\0'; ++p) {
     if (!engine_->hasCode(static_cast<std::uint8_t>(upperAscii(*p)))) return 0;
   }
@@ -98,7 +101,7 @@ int NameCodec::codesEveryByte(const char* text) const {
 
 int NameCodec::compressCityPrefix(const char* city, std::uint8_t prefix[kCodedKeySize],
                                   std::uint32_t& bitCount) {
-  if (!engine_->hasModel()) return 0;
+  if (!hasModel()) return 0;
   std::uint8_t* key = engine_->keyText();
   std::uint32_t length = 0;
   if (!appendUpperCased(city, engine_->settings().maxKeyLength, key, length)) return 0;

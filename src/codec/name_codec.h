@@ -61,6 +61,10 @@ class NameCodec {
   void loadModel(const CodecDescriptor& block, Stream& stream);
 
  private:
+  bool hasModel() const;
+
+  // Made by the first loadModel: its tables are the bulk of a converter's
+  // memory, and an index whose header or tables are refused never needs it.
   std::unique_ptr<TextCodec> engine_;
 };
 

@@ -27,30 +27,44 @@ void SymbolDecoder::bind(CodeTree& tree, const BitStringTable* symbolTable) {
 
 void SymbolDecoder::buildSteps() {
   const std::uint32_t n = tree_->symbolCount();
-  const std::uint32_t internal = n - 1;
+  if (n == 1) {
+    // One symbol: its code is empty and no bit is read.
+    fillSteps(0, 0, {bytes_[tree_->leafSymbol(0)], 0, kLeaf});
+    return;
+  }
   // The reference walk gives up after n steps; so do the table's walks.
-  const std::uint32_t depth = std::min(kFastBits, n);
-  for (std::uint32_t bits = 0; bits < (1u << kFastBits); ++bits) {
-    Step& step = fast_[bits];
-    if (internal == 0) {
-      // One symbol: its code is empty and no bit is read.
-      step = {bytes_[tree_->leafSymbol(0)], 0, kLeaf};
-      continue;
+  walkSteps(0, 0, 0, std::min(kFastBits, n));
+}
+
+void SymbolDecoder::walkSteps(std::uint32_t node, std::uint32_t steps, std::uint32_t path,
+                              std::uint32_t depth) {
+  const std::uint32_t n = tree_->symbolCount();
+  const std::uint32_t internal = n - 1;
+  if (steps == depth) {
+    // No leaf within depth steps: the walk goes on bit by bit from node, or
+    // can only fail when it has taken all the steps it may.
+    fillSteps(path, steps,
+              depth < n ? Step{static_cast<std::uint16_t>(node), static_cast<std::uint8_t>(depth),
+                               kInternal}
+                        : Step{0, 0, kFail});
+    return;
+  }
+  for (std::uint32_t bit = 0; bit < 2; ++bit) {
+    const std::uint32_t child = tree_->childOf(node, bit);
+    const std::uint32_t next = path | bit << steps;
+    if (child >= internal) {
+      fillSteps(next, steps + 1,
+                {bytes_[tree_->leafSymbol(child - internal)], static_cast<std::uint8_t>(steps + 1),
+                 kLeaf});
+    } else {
+      walkSteps(child, steps + 1, next, depth);
     }
-    std::uint32_t node = 0;
-    step = {0, 0, kFail};
-    for (std::uint32_t d = 0; d < depth; ++d) {
-      const std::uint32_t child = tree_->childOf(node, (bits >> d) & 1u);
-      if (child >= internal) {
-        step = {bytes_[tree_->leafSymbol(child - internal)], static_cast<std::uint8_t>(d + 1),
-                kLeaf};
-        break;
-      }
-      node = child;
-    }
-    if (step.kind != kLeaf && depth < n) {
-      step = {static_cast<std::uint16_t>(node), static_cast<std::uint8_t>(depth), kInternal};
-    }
+  }
+}
+
+void SymbolDecoder::fillSteps(std::uint32_t path, std::uint32_t bits, Step step) {
+  for (std::uint32_t rest = 0; rest < (1u << (kFastBits - bits)); ++rest) {
+    fast_[path | rest << bits] = step;
   }
 }
 

@@ -77,14 +77,20 @@ class SymbolDecoder {
     Kind kind;            // kFail: a damaged tree's walk that can only fail
   };
 
+  // Fills fast_ with one walk of the tree to kFastBits levels (or n, the
+  // most steps a walk may take), rather than a walk per entry.
+  void buildSteps();
+  // The walk that has read the steps bits of path and stands at internal
+  // node node: fills the entries it leads to.
+  void walkSteps(std::uint32_t node, std::uint32_t steps, std::uint32_t path, std::uint32_t depth);
+  // Sets every entry whose low bits bits are path to step.
+  void fillSteps(std::uint32_t path, std::uint32_t bits, Step step);
   // A code longer than the table's steps: its byte (or kNoByte) and the
   // position after the bits read.
   struct LongCode {
     std::int32_t byte;
     std::uint32_t position;
   };
-
-  void buildSteps();
   LongCode decodeLongCode(const CodedBits& in, std::uint32_t position, Step step);
 
   CodeTree* tree_ = nullptr;  // not owned

@@ -1,8 +1,8 @@
 // SymbolEncoder: writes the code of one byte of a key text.
 //
-// bind looks every byte value up in the code table once (a binary search on
-// the sorted symbols, or the byte itself as the symbol index with the byte
-// alphabet), so coding a byte afterwards is one array access and one
+// bind gives every byte value its code once (from one pass over the code
+// table's sorted symbols, or the byte itself as the symbol index with the
+// byte alphabet), so coding a byte afterwards is one array access and one
 // multi-bit write; the bits are exactly those of a lookup per byte. A byte
 // outside the model's alphabet has no code and is written as nothing.
 //
@@ -18,7 +18,8 @@
 
 namespace qvx::internal {
 
-// The code of one byte value: bits in the code table's storage.
+// The code of one byte value: bits in the code table's storage. Whether the
+// byte is in the alphabet at all is SymbolEncoder::hasCode's to say.
 struct SymbolCode {
   // Codes up to this long are also held in packed.
   static constexpr std::uint32_t kPackedBits = 32;
@@ -26,7 +27,6 @@ struct SymbolCode {
   const std::uint8_t* bits = nullptr;  // ceil(length / 8) bytes; null when absent
   std::uint32_t length = 0;            // in bits; 0 when absent or the empty code
   std::uint32_t packed = 0;            // length <= kPackedBits: bit j of the code in bit j
-  bool present = false;                // the byte is in the alphabet
 };
 
 class SymbolEncoder {
@@ -42,9 +42,18 @@ class SymbolEncoder {
 
   // The code of byte; an absent one has length 0 and writes nothing.
   const SymbolCode& codeOf(std::uint8_t byte) const { return codes_[byte]; }
+  // Whether byte is in the alphabet (its code may still be empty).
+  bool hasCode(std::uint8_t byte) const { return (present_[byte / 32] >> (byte % 32)) & 1u; }
 
  private:
+  // Gives byte value index of values as its code.
+  void setCode(std::uint8_t byte, const BitStringList& values, std::uint32_t index);
+
+  // Presence is kept apart, so that a code takes 16 bytes rather than 24
+  // with padding: the encoder is part of every converter, and smaller tables
+  // cost less to allocate and fill on each open.
   SymbolCode codes_[256];
+  std::uint32_t present_[256 / 32] = {};  // byte b: bit b % 32 of word b / 32
 };
 
 }  // namespace qvx::internal

@@ -85,7 +85,7 @@ class TextCodec {
 
   // Whether byte has a code in the model; the coding calls write a byte
   // without one as nothing. REQUIRES: hasModel().
-  bool hasCode(std::uint8_t byte) const { return symbolEncoder_.codeOf(byte).present; }
+  bool hasCode(std::uint8_t byte) const { return symbolEncoder_.hasCode(byte); }
 
   // A scratch buffer of maxKeyLength + 1 bytes for building key texts.
   // Valid until the next loadModel. REQUIRES: hasModel().

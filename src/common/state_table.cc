@@ -1,5 +1,7 @@
 #include "common/state_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "common/ascii.h"
@@ -79,15 +81,52 @@ constexpr const char* kStateCodes[kStateCount] = {
     "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VI", "VA", "WA", "WV", "WI", "WY",
 };
 
-bool indexIn(const char* const (&entries)[kStateCount], const char* text, std::uint32_t& index) {
-  assert(text != nullptr);
-  for (std::uint32_t i = 0; i < kStateCount; ++i) {
-    if (equalIgnoringCase(text, entries[i])) {
-      index = i;
-      return true;
-    }
+// Compares two zero-terminated texts as their upper-cased bytes, unsigned:
+// negative, zero or positive as a sorts before, equal to or after b.
+constexpr int compareIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const auto x = static_cast<unsigned char>(upperAscii(*a));
+    const auto y = static_cast<unsigned char>(upperAscii(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
   }
-  return false;
+}
+
+// The indexes of entries in the order of compareIgnoringCase, so that a
+// lookup is a binary search rather than a scan of all 62 entries.
+using EntryOrder = std::array<std::uint8_t, kStateCount>;
+
+constexpr EntryOrder sortedOrder(const char* const (&entries)[kStateCount]) {
+  EntryOrder order{};
+  for (std::uint32_t i = 0; i < kStateCount; ++i) order[i] = static_cast<std::uint8_t>(i);
+  std::sort(order.begin(), order.end(), [&entries](std::uint8_t a, std::uint8_t b) {
+    return compareIgnoringCase(entries[a], entries[b]) < 0;
+  });
+  return order;
+}
+
+// No two entries are equal ignoring case, so a match is the only one.
+constexpr bool allDistinct(const char* const (&entries)[kStateCount], const EntryOrder& order) {
+  for (std::uint32_t i = 1; i < kStateCount; ++i) {
+    if (compareIgnoringCase(entries[order[i - 1]], entries[order[i]]) == 0) return false;
+  }
+  return true;
+}
+
+constexpr EntryOrder kNameOrder = sortedOrder(kStateNames);
+constexpr EntryOrder kCodeOrder = sortedOrder(kStateCodes);
+static_assert(allDistinct(kStateNames, kNameOrder) && allDistinct(kStateCodes, kCodeOrder));
+
+bool indexIn(const char* const (&entries)[kStateCount], const EntryOrder& order, const char* text,
+             std::uint32_t& index) {
+  assert(text != nullptr);
+  const auto found = std::lower_bound(order.begin(), order.end(), text,
+                                      [&entries](std::uint8_t entry, const char* t) {
+                                        return compareIgnoringCase(entries[entry], t) < 0;
+                                      });
+  if (found == order.end() || compareIgnoringCase(entries[*found], text) != 0) return false;
+  index = *found;
+  return true;
 }
 
 }  // namespace
@@ -103,11 +142,11 @@ const char* stateCodeAt(std::uint32_t index) {
 }
 
 bool IndexOfName(const char* text, std::uint32_t& index) {
-  return indexIn(kStateNames, text, index);
+  return indexIn(kStateNames, kNameOrder, text, index);
 }
 
 bool IndexOfCode(const char* text, std::uint32_t& index) {
-  return indexIn(kStateCodes, text, index);
+  return indexIn(kStateCodes, kCodeOrder, text, index);
 }
 
 bool CodeOfName(const char* text, const char*& code) {

@@ -2,9 +2,10 @@
 // territory names with their two-letter codes.
 //
 // Two parallel constant arrays, names and codes, share one index per entry.
-// The order is fixed (indexes refer to it); the lookups search linearly, so
-// neither array needs to be sorted. Texts handed out point into the constant
-// arrays and stay valid for the life of the library. Thread-safe.
+// The order is fixed (indexes refer to it); the lookups binary-search an
+// index of each array sorted at compile time, so neither array needs to be.
+// Texts handed out point into the constant arrays and stay valid for the
+// life of the library. Thread-safe.
 #ifndef QVX_COMMON_STATE_TABLE_H
 #define QVX_COMMON_STATE_TABLE_H
 

@@ -32,8 +32,16 @@ class DescriptorCloser {
 
 }  // namespace
 
-MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes)
+    : bytes_(std::move(bytes)),
+      data_(bytes_.data()),
+      size_(static_cast<std::uint32_t>(bytes_.size())) {
   assert(bytes_.size() < kLastPosition);
+}
+
+MemoryStream::MemoryStream(const std::uint8_t* data, std::size_t size)
+    : data_(data), size_(static_cast<std::uint32_t>(size)) {
+  assert(size < kLastPosition);
 }
 
 std::unique_ptr<MemoryStream> MemoryStream::loadFile(const char* path) {
@@ -94,10 +102,10 @@ void MemoryStream::write(const void*, std::uint32_t) {
 
 std::uint32_t MemoryStream::read(void* buffer, std::uint32_t count) {
   requireOpen();
-  if (position_ >= bytes_.size()) return 0;
-  const std::size_t available = bytes_.size() - position_;
-  const std::uint32_t n = count < available ? count : static_cast<std::uint32_t>(available);
-  if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
+  if (position_ >= size_) return 0;
+  const std::uint32_t available = size_ - position_;
+  const std::uint32_t n = count < available ? count : available;
+  if (n > 0) std::memcpy(buffer, data_ + position_, n);
   position_ += n;
   return n;
 }

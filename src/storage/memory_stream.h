@@ -1,4 +1,4 @@
-// MemoryStream: a read-only Stream over a byte image it owns.
+// MemoryStream: a read-only Stream over a byte image it owns or borrows.
 //
 // It reads, seeks and tells exactly as a read-mode FileStream over a file
 // holding the same bytes: a read that crosses the end returns the bytes up to
@@ -11,6 +11,7 @@
 #ifndef QVX_STORAGE_MEMORY_STREAM_H
 #define QVX_STORAGE_MEMORY_STREAM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,10 @@ class MemoryStream : public Stream {
   // Opens a stream over bytes, at position 0.
   // REQUIRES: bytes.size() < 2^32 - 1 (the positions a Stream can name).
   explicit MemoryStream(std::vector<std::uint8_t> bytes);
+  // Opens a stream over size bytes at data without copying them.
+  // REQUIRES: they stay valid and unchanged for the life of the stream;
+  // size < 2^32 - 1.
+  MemoryStream(const std::uint8_t* data, std::size_t size);
   MemoryStream(const MemoryStream&) = delete;
   MemoryStream& operator=(const MemoryStream&) = delete;
 
@@ -33,8 +38,8 @@ class MemoryStream : public Stream {
   static std::unique_ptr<MemoryStream> loadFile(const char* path);
 
   // The image. Valid for the life of the stream, close included.
-  const std::uint8_t* data() const { return bytes_.data(); }
-  std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
+  const std::uint8_t* data() const { return data_; }
+  std::uint32_t size() const { return size_; }
 
   void flush() override;  // nothing to commit: does nothing
   void close() override;
@@ -48,7 +53,9 @@ class MemoryStream : public Stream {
  private:
   void requireOpen() const;
 
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_;  // the image when owned, else empty
+  const std::uint8_t* data_;         // the image
+  std::uint32_t size_;
   std::uint32_t position_ = 0;  // may lie past the end
   bool open_ = true;
 };

@@ -11,7 +11,11 @@ namespace qvx::internal {
 namespace {
 
 constexpr std::uint64_t kLastPosition = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint64_t kBufferGranule = 1024;
+// Buffers are sized in steps of this many bytes: fine enough that a window
+// of a few short records takes little more than it needs (a converter opens
+// eight windows), coarse enough that a window of the usual size keeps its
+// buffer from one load to the next.
+constexpr std::uint64_t kBufferGranule = 64;
 // Loads larger than this first check that their last byte exists, so that a
 // damaged count cannot make the window allocate far more than the file holds.
 constexpr std::uint64_t kProbeAbove = 64 * 1024;

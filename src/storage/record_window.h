@@ -51,7 +51,7 @@ class RecordWindow {
 
  private:
   // Gives buffer_ room for bytes: keeps it when bytes rounds up to the same
-  // multiple of 1024 as its capacity, else replaces it (emptying the cache);
+  // multiple of 64 as its capacity, else replaces it (emptying the cache);
   // 0 bytes releases it.
   void makeRoom(std::uint32_t bytes);
 
@@ -60,7 +60,7 @@ class RecordWindow {
   std::uint32_t recordCount_ = 0;
   std::uint32_t windowRecords_ = 0;  // min(recordCount, window size asked for)
   std::unique_ptr<std::uint8_t[]> buffer_;
-  std::uint32_t bufferCapacity_ = 0;  // 0 or a multiple of 1024
+  std::uint32_t bufferCapacity_ = 0;  // 0 or a multiple of 64
   std::uint32_t firstCached_ = 0;
   std::uint32_t cachedCount_ = 0;
   std::uint32_t recordSize_ = 0;

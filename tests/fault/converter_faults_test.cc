@@ -34,10 +34,19 @@ struct QueryCase {
   std::function<Outcome(qvx::Converter&, const SourceRecord&, qvx::ResultCursor*& cursor)> ask;
 };
 
+// Every item the cursor hands out, in its order.
+Answer walkAll(qvx::ResultCursor* cursor) {
+  qvx::fuzz::TextList items;
+  qvx::fuzz::walkCursor(cursor, 258, items);
+  Answer answer;
+  for (std::size_t i = 0; i < items.size(); ++i) answer.emplace_back(items[i]);
+  return answer;
+}
+
 Outcome walked(std::int32_t rc, qvx::ResultCursor* out, qvx::ResultCursor*& cursor) {
   if (rc != qvx::ResultOk) return {rc, {}};
   cursor = out;
-  return {rc, qvx::fuzz::walkCursor(out, 258)};
+  return {rc, walkAll(out)};
 }
 
 Outcome text(std::int32_t rc, const char* out) {
@@ -189,7 +198,7 @@ TEST_F(ConverterFaults, EveryQueryThroughEveryFailurePoint) {
             EXPECT_EQ(failed.rc, qvx::ResultFormatError) << plan_.describe();
           }
           // Whatever the failure left in the cursor is safe to walk.
-          if (cursor != nullptr) qvx::fuzz::walkCursor(cursor, 258);
+          if (cursor != nullptr) walkAll(cursor);
           // The stream works again: so does the converter.
           const Outcome again = query.ask(conv, asked_, cursor);
           EXPECT_EQ(again.rc, qvx::ResultOk) << "after " << plan_.describe();

@@ -189,13 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   date.year = in.u16();
   const std::size_t n = in.byte() % (kMaxRecords + 1);
   std::vector<SourceRecord> records;
+  records.reserve(n);
   for (std::size_t i = 0; i < n && in.remaining() > 0; ++i) {
-    SourceRecord r;
+    SourceRecord& r = records.emplace_back();
     r.zip5 = cText(in.text(16));
     r.city = cText(in.text(300));
     r.cityState = cText(in.text(4));
     r.zipState = cText(in.text(4));
-    records.push_back(r);
   }
 
   std::uint32_t count = static_cast<std::uint32_t>(records.size());
@@ -227,9 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            (mode & kProgress) ? &progress : nullptr);
   delete creator;
 
-  const std::set<std::int32_t> codes = {qvx::CreateOk,          qvx::CreateCancelled,
-                                        qvx::CreateNoRecords,   qvx::CreateFailed,
-                                        qvx::CreateMemoryError, qvx::CreateFileError};
+  static const std::set<std::int32_t> codes = {qvx::CreateOk,          qvx::CreateCancelled,
+                                               qvx::CreateNoRecords,   qvx::CreateFailed,
+                                               qvx::CreateMemoryError, qvx::CreateFileError};
   check(codes.count(rc) == 1, "CreateIndex result", std::to_string(rc));
   if (count == 0) {
     check(rc == qvx::CreateNoRecords, "a count of 0 did not give 2", std::to_string(rc));
@@ -248,9 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The index holds only what the second pass delivered: a short pass never
   // reached the last records, a long one started over (repeated ZIP codes).
-  std::vector<SourceRecord> delivered;
-  for (std::size_t i = 0; i < source.loaded(); ++i)
-    delivered.push_back(records[i % records.size()]);
+  // (Most passes deliver the records once each: those are used as they are.)
+  std::vector<SourceRecord> repeated;
+  if (source.loaded() != records.size()) {
+    repeated.reserve(source.loaded());
+    for (std::size_t i = 0; i < source.loaded(); ++i)
+      repeated.push_back(records[i % records.size()]);
+  }
+  const std::vector<SourceRecord>& delivered =
+      source.loaded() == records.size() ? records : repeated;
   const std::string refusal = mustRefuse(delivered, count, source.scanned(), source.loaded(), date);
   check(refusal.empty(), "CreateIndex accepted a source it must refuse:", refusal);
   check(directory.entries() == std::vector<std::string>{"out.idx"}, "stray files after a build");

@@ -217,15 +217,6 @@ void walkCursor(ResultCursor* cursor, std::size_t maxTextLength, TextList& items
   cursor->MoveFirst();
 }
 
-std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength) {
-  TextList items;
-  walkCursor(cursor, maxTextLength, items);
-  std::vector<std::string> out;
-  out.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(items[i]);
-  return out;
-}
-
 // ---------------------------------------------------------------- domain keys
 
 std::string upper(std::string_view text) {
@@ -377,12 +368,44 @@ namespace {
 // most 258 characters.
 constexpr std::size_t kMaxAnswer = 258;
 
+// True when items are the elements of expected in their order.
+template <typename Container>
+bool sameInOrder(const TextList& items, const Container& expected) {
+  if (items.size() != expected.size()) return false;
+  std::size_t i = 0;
+  for (auto next = expected.begin(); i < items.size() && items[i] == *next; ++next) ++i;
+  return i == items.size();
+}
+
 // True when items, in any order, are the elements of expected: a std::set or
-// std::multiset, so already in ascending order and not sorted again.
+// std::multiset, so already in ascending order and not sorted again. Lists
+// mostly come in that order already: comparing them as they are first spares
+// the sort and its comparisons of unequal texts (each of which the fuzzer's
+// memcmp hook records).
 template <typename SortedContainer>
 bool sameItems(TextList& items, const SortedContainer& expected) {
+  if (sameInOrder(items, expected)) return true;
   const std::vector<std::string_view>& sorted = items.sorted();
   return std::equal(sorted.begin(), sorted.end(), expected.begin(), expected.end());
+}
+
+// sameItems for a list that comes in an order of the index's own (a state's
+// ZIP codes and cities are not sorted as texts): the order of the last list
+// that matched, kept in orders under key when remember is set, is compared
+// with first, so that a list met before is not sorted again.
+template <typename SortedContainer>
+bool sameItemsAsBefore(TextList& items, const SortedContainer& expected,
+                       std::map<std::string, std::vector<std::string>>& orders,
+                       const std::string& key, bool remember) {
+  const auto seen = orders.find(key);
+  if (seen != orders.end() && sameInOrder(items, seen->second)) return true;
+  if (!sameItems(items, expected)) return false;
+  if (remember) {
+    std::vector<std::string>& order = orders[key];
+    order.assign(items.size(), {});
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i];
+  }
+  return true;
 }
 
 std::string describe(const char* query, std::int32_t rc) {
@@ -440,7 +463,7 @@ void AnswerModel::checkQueries(Converter& conv, const char* city, const char* st
   std::string code;
   const bool isState = queryState(conv, state, code);
   checkCityOfState(conv, city, state, isState, code);
-  checkState(conv, state, isState, code);
+  checkState(conv, state, isState, code, true);
   checkZip(conv, zip);
   checkCity(conv, city);
   checkNames(conv, city);
@@ -462,7 +485,7 @@ void AnswerModel::checkEveryRecord(Converter& conv) const {
       if (keysDone.emplace(city, *state).second)
         checkCityOfState(conv, city.c_str(), state->c_str(), isState, code);
       if (statesDone.insert(*state).second) {
-        checkState(conv, state->c_str(), isState, code);
+        checkState(conv, state->c_str(), isState, code, false);
         checkNames(conv, state->c_str());
       }
     }
@@ -498,7 +521,7 @@ void AnswerModel::checkCityOfState(Converter& conv, const char* city, const char
 }
 
 void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
-                             const std::string& code) const {
+                             const std::string& code, bool rememberOrder) const {
   ResultCursor* cursor = nullptr;
   std::int32_t rc;
   // ZIP codes of a state.
@@ -510,7 +533,8 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     } else if (hit != zipsOfState_.end()) {
       expectCode(rc, {ResultOk}, "ZipCodesOfState of a stored state", state);
       walkCursor(cursor, 5, items_);
-      check(sameItems(items_, hit->second), "ZipCodesOfState list", state);
+      check(sameItemsAsBefore(items_, hit->second, zipsOrder_, code, rememberOrder),
+            "ZipCodesOfState list", state);
     } else {
       expectCode(rc, {ResultZipsOfStateNotFound}, "ZipCodesOfState", state);
     }
@@ -525,7 +549,8 @@ void AnswerModel::checkState(Converter& conv, const char* state, bool isState,
     } else if (hit != citiesOfState_.end()) {
       expectCode(rc, {ResultOk}, "CitiesOfState of a stored state", state);
       walkCursor(cursor, kMaxAnswer, items_);
-      check(sameItems(items_, hit->second), "CitiesOfState list", state);
+      check(sameItemsAsBefore(items_, hit->second, citiesOrder_, code, rememberOrder),
+            "CitiesOfState list", state);
     } else {
       expectCode(rc, {ResultCitiesOfStateNotFound}, "CitiesOfState", state);
     }

@@ -116,11 +116,9 @@ void writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
 
 // Walks a cursor both ways with every operation of the cursor interface and
 // checks each rule they promise (counts, ends, first/last flags, texts that
-// end within maxTextLength bytes). Returns the items in forward order.
-std::vector<std::string> walkCursor(ResultCursor* cursor, std::size_t maxTextLength);
-// As above, with the items written over those of items: a list kept from one
-// walk to the next keeps its storage, so that walking lists no longer than
-// before allocates nothing.
+// end within maxTextLength bytes). The items, in forward order, are written
+// over those of items: a list kept from one walk to the next keeps its
+// storage, so that walking lists no longer than before allocates nothing.
 void walkCursor(ResultCursor* cursor, std::size_t maxTextLength, TextList& items);
 
 // ASCII upper case; other bytes unchanged.
@@ -185,7 +183,10 @@ class AnswerModel {
   // isState (queryState's answer).
   void checkCityOfState(Converter& conv, const char* city, const char* state, bool isState,
                         const std::string& code) const;
-  void checkState(Converter& conv, const char* state, bool isState, const std::string& code) const;
+  // With rememberOrder, the order of a state's lists is kept for the next
+  // check of that state (worth it for a model that checks many inputs).
+  void checkState(Converter& conv, const char* state, bool isState, const std::string& code,
+                  bool rememberOrder) const;
   void checkZip(Converter& conv, const char* zip) const;
   void checkCity(Converter& conv, const char* city) const;
   // The built-in directory of state names answers text both ways consistently.
@@ -206,6 +207,10 @@ class AnswerModel {
   std::vector<SourceRecord> records_;
   // The items of the cursor walked last, with room for the longest list.
   mutable TextList items_;
+  // The ZIP codes and the cities of each state code in the order the index
+  // listed them, once the list was found to hold exactly what the records say.
+  mutable std::map<std::string, std::vector<std::string>> zipsOrder_;
+  mutable std::map<std::string, std::vector<std::string>> citiesOrder_;
 };
 
 }  // namespace qvx::fuzz

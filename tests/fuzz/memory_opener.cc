@@ -1,7 +1,5 @@
 #include "memory_opener.h"
 
-#include <vector>
-
 #include "common/failure.h"
 #include "storage/memory_stream.h"
 
@@ -9,7 +7,7 @@ namespace qvx::fuzz {
 
 std::unique_ptr<internal::Stream> MemoryOpener::openForReading(const char* path) {
   if (path == nullptr) throw internal::FileError(internal::FileCause::FileNotFound);
-  return std::make_unique<internal::MemoryStream>(std::vector<std::uint8_t>(data_, data_ + size_));
+  return std::make_unique<internal::MemoryStream>(data_, size_);
 }
 
 std::unique_ptr<internal::Stream> MemoryOpener::openForWriting(const char*) {

@@ -19,8 +19,9 @@ namespace qvx::fuzz {
 
 class MemoryOpener : public internal::StreamOpener {
  public:
-  // The bytes that later opens read; each open copies them into its stream.
-  // REQUIRES: they stay valid until the last open before the next assign.
+  // The bytes that later opens read, in place: no open copies them.
+  // REQUIRES: they stay valid and unchanged while a stream opened on them
+  // is in use.
   void assign(const std::uint8_t* data, std::size_t size) {
     data_ = data;
     size_ = size;

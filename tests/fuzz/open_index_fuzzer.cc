@@ -48,15 +48,31 @@ void checkCode(std::int32_t rc, std::initializer_list<std::int32_t> allowed, con
         "returned " + std::to_string(rc));
 }
 
+// The lists the walks of an Explorer fill: one for each level of
+// followLinks and one for walks whose items are not followed. They live from
+// one input to the next, so that walking allocates only when a list outgrows
+// every earlier one (with the sanitizers every allocation costs).
+struct WalkLists {
+  TextList states;
+  TextList cities;
+  TextList zips;
+  TextList scratch;
+};
+
+WalkLists& walkLists() {
+  static WalkLists* lists = new WalkLists;
+  return *lists;
+}
+
 // Runs the queries of one index and walks whatever they hand out.
 class Explorer {
  public:
-  explicit Explorer(qvx::Converter& conv) : conv_(conv) {}
+  explicit Explorer(qvx::Converter& conv) : conv_(conv), lists_(walkLists()) {}
 
   void queryAll(const char* city, const char* state, const char* zip) {
-    zipsOfCity(city, state);
+    zipsOfCity(city, state, lists_.scratch);
     zipsOfState(state);
-    citiesOfState(state);
+    citiesOfState(state, lists_.scratch);
     cityOfZip(zip);
     stateOfZip(zip);
     statesOfCity(city);
@@ -64,19 +80,18 @@ class Explorer {
 
   // Follows the links of the index: its states, their cities and ZIP codes.
   void followLinks() {
-    std::vector<std::string> states = allStates();
-    states.resize(std::min(states.size(), kFollowStates));
-    for (const std::string& state : states) {
-      zipsOfState(state.c_str());
-      std::vector<std::string> cities = citiesOfState(state.c_str());
-      cities.resize(std::min(cities.size(), kFollowCities));
-      for (const std::string& city : cities) {
-        statesOfCity(city.c_str());
-        std::vector<std::string> zips = zipsOfCity(city.c_str(), state.c_str());
-        zips.resize(std::min(zips.size(), kFollowZips));
-        for (const std::string& zip : zips) {
-          cityOfZip(zip.c_str());
-          stateOfZip(zip.c_str());
+    const TextList& states = allStates();
+    for (std::size_t s = 0; s < std::min(states.size(), kFollowStates); ++s) {
+      const char* const state = states.text(s);
+      zipsOfState(state);
+      const TextList& cities = citiesOfState(state, lists_.cities);
+      for (std::size_t c = 0; c < std::min(cities.size(), kFollowCities); ++c) {
+        const char* const city = cities.text(c);
+        statesOfCity(city);
+        const TextList& zips = zipsOfCity(city, state, lists_.zips);
+        for (std::size_t z = 0; z < std::min(zips.size(), kFollowZips); ++z) {
+          cityOfZip(zips.text(z));
+          stateOfZip(zips.text(z));
         }
       }
     }
@@ -108,40 +123,42 @@ class Explorer {
   }
 
  private:
-  std::vector<std::string> zipsOfCity(const char* city, const char* state) {
+  // Each query that hands out a cursor walks it into a list (emptied when
+  // the query fails) and returns that list.
+  const TextList& zipsOfCity(const char* city, const char* state, TextList& items) {
     ResultCursor* out = nullptr;
     const std::int32_t rc = conv_.ZipCodesOfCity(city, state, &out);
     checkCode(rc, {qvx::ResultInvalidCity, qvx::ResultInvalidState, qvx::ResultZipsOfCityNotFound},
               "ZipCodesOfCity");
-    return finish(rc, out, zipCursor_, kMaxZipText);
+    return finish(rc, out, zipCursor_, kMaxZipText, items);
   }
 
-  std::vector<std::string> zipsOfState(const char* state) {
+  void zipsOfState(const char* state) {
     ResultCursor* out = nullptr;
     const std::int32_t rc = conv_.ZipCodesOfState(state, &out);
     checkCode(rc, {qvx::ResultInvalidState, qvx::ResultZipsOfStateNotFound}, "ZipCodesOfState");
-    return finish(rc, out, zipCursor_, kMaxZipText);
+    finish(rc, out, zipCursor_, kMaxZipText, lists_.scratch);
   }
 
-  std::vector<std::string> citiesOfState(const char* state) {
+  const TextList& citiesOfState(const char* state, TextList& items) {
     ResultCursor* out = nullptr;
     const std::int32_t rc = conv_.CitiesOfState(state, &out);
     checkCode(rc, {qvx::ResultInvalidState, qvx::ResultCitiesOfStateNotFound}, "CitiesOfState");
-    return finish(rc, out, cityCursor_, kMaxText);
+    return finish(rc, out, cityCursor_, kMaxText, items);
   }
 
-  std::vector<std::string> statesOfCity(const char* city) {
+  void statesOfCity(const char* city) {
     ResultCursor* out = nullptr;
     const std::int32_t rc = conv_.StatesOfCity(city, &out);
     checkCode(rc, {qvx::ResultInvalidCity, qvx::ResultStatesOfCityNotFound}, "StatesOfCity");
-    return finish(rc, out, stateCursor_, 2);
+    finish(rc, out, stateCursor_, 2, lists_.scratch);
   }
 
-  std::vector<std::string> allStates() {
+  const TextList& allStates() {
     ResultCursor* out = nullptr;
     const std::int32_t rc = conv_.AllStates(&out);
     checkCode(rc, {}, "AllStates");
-    return finish(rc, out, stateCursor_, 2);
+    return finish(rc, out, stateCursor_, 2, lists_.states);
   }
 
   void cityOfZip(const char* zip) {
@@ -168,26 +185,29 @@ class Explorer {
     }
   }
 
-  std::vector<std::string> finish(std::int32_t rc, ResultCursor* out, ResultCursor*& known,
-                                  std::size_t maxText) {
+  const TextList& finish(std::int32_t rc, ResultCursor* out, ResultCursor*& known,
+                         std::size_t maxText, TextList& items) {
     if (rc != qvx::ResultOk) {
       check(out == nullptr, "cursor written on a failed query");
       // Whatever a failure left in the cursors must be safe to walk.
       if (isFailureCode(rc)) walkKnownCursors();
-      return {};
+      items.clear();
+      return items;
     }
     check(known == nullptr || known == out, "a query kind handed out another cursor");
     known = out;
-    return walkCursor(out, maxText);
+    walkCursor(out, maxText, items);
+    return items;
   }
 
   void walkKnownCursors() {
-    if (zipCursor_ != nullptr) walkCursor(zipCursor_, kMaxZipText);
-    if (cityCursor_ != nullptr) walkCursor(cityCursor_, kMaxText);
-    if (stateCursor_ != nullptr) walkCursor(stateCursor_, 2);
+    if (zipCursor_ != nullptr) walkCursor(zipCursor_, kMaxZipText, lists_.scratch);
+    if (cityCursor_ != nullptr) walkCursor(cityCursor_, kMaxText, lists_.scratch);
+    if (stateCursor_ != nullptr) walkCursor(stateCursor_, 2, lists_.scratch);
   }
 
   qvx::Converter& conv_;
+  WalkLists& lists_;
   ResultCursor* zipCursor_ = nullptr;
   ResultCursor* cityCursor_ = nullptr;
   ResultCursor* stateCursor_ = nullptr;

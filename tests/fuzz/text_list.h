@@ -18,7 +18,7 @@ class TextList {
  public:
   // Room for count texts of bytes bytes in all.
   void reserve(std::size_t count, std::size_t bytes) {
-    bytes_.reserve(bytes);
+    bytes_.reserve(bytes + count);
     ends_.reserve(count);
     sorted_.reserve(count);
   }
@@ -26,17 +26,22 @@ class TextList {
     bytes_.clear();
     ends_.clear();
   }
+  // Adds a text. REQUIRES: it holds no zero byte.
   void add(std::string_view text) {
     bytes_.append(text);
     ends_.push_back(bytes_.size());
+    bytes_.push_back('\0');
   }
 
   std::size_t size() const { return ends_.size(); }
   // Valid until the list changes.
   std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1] + 1;
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
+  // Text i, zero-terminated, for passing on to a query. Valid until the list
+  // changes.
+  const char* text(std::size_t i) const { return bytes_.c_str() + (i == 0 ? 0 : ends_[i - 1] + 1); }
   // The texts in ascending order. Valid until the list changes.
   const std::vector<std::string_view>& sorted() {
     sorted_.clear();
@@ -46,8 +51,8 @@ class TextList {
   }
 
  private:
-  std::string bytes_;
-  std::vector<std::size_t> ends_;  // ends_[i]: where text i ends in bytes_
+  std::string bytes_;              // each text followed by a zero byte
+  std::vector<std::size_t> ends_;  // ends_[i]: where text i ends (its zero byte) in bytes_
   std::vector<std::string_view> sorted_;
 };
 

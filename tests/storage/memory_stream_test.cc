@@ -149,13 +149,15 @@ void runCase(Stream& stream, const StreamCase& c) {
   }
 }
 
-// The same cases on a read-mode file and on a memory image of the same bytes.
+// The same cases on a read-mode file and on a memory image of the same bytes,
+// owned or borrowed (the image lives as long as the stream).
 using StreamFactory = std::function<std::unique_ptr<Stream>(const std::vector<std::uint8_t>&)>;
 
 void runAllCases(const StreamFactory& make) {
   for (const StreamCase& c : kStreamCases) {
     SCOPED_TRACE(c.name);
-    auto stream = make(imageOf(c.imageSize));
+    const std::vector<std::uint8_t> image = imageOf(c.imageSize);
+    auto stream = make(image);
     runCase(*stream, c);
   }
 }
@@ -163,6 +165,12 @@ void runAllCases(const StreamFactory& make) {
 TEST(StreamSemantics, MemoryStream) {
   runAllCases(
       [](const std::vector<std::uint8_t>& bytes) { return std::make_unique<MemoryStream>(bytes); });
+}
+
+TEST(StreamSemantics, MemoryStreamOverBorrowedBytes) {
+  runAllCases([](const std::vector<std::uint8_t>& bytes) {
+    return std::make_unique<MemoryStream>(bytes.data(), bytes.size());
+  });
 }
 
 TEST(StreamSemantics, ReadModeFileStream) {

@@ -78,24 +78,24 @@ struct WindowCase {
 
 // 100 records of 27 bytes unless said otherwise.
 const WindowCase kWindowCases[] = {
-    {"first record loads a window", 100, 16, {{0, 1, 0, 16, 1024, 432}}},
-    {"last window moves back", 100, 16, {{95, 1, 84, 16, 1024, 432}}},
-    {"window inside run is a hit", 100, 16, {{0, 1, 0, 16, 1024, 432}, {5, 3, 0, 16, 1024, 0}}},
+    {"first record loads a window", 100, 16, {{0, 1, 0, 16, 448, 432}}},
+    {"last window moves back", 100, 16, {{95, 1, 84, 16, 448, 432}}},
+    {"window inside run is a hit", 100, 16, {{0, 1, 0, 16, 448, 432}, {5, 3, 0, 16, 448, 0}}},
     {"n = 0 at the end of the run is a hit",
      100,
      16,
-     {{20, 1, 20, 16, 1024, 432}, {36, 0, 20, 16, 1024, 0}, {20, 0, 20, 16, 1024, 0}}},
+     {{20, 1, 20, 16, 448, 432}, {36, 0, 20, 16, 448, 0}, {20, 0, 20, 16, 448, 0}}},
     {"large load grows then shrinks the buffer",
      100,
      16,
-     {{0, 40, 0, 40, 2048, 1080}, {90, 1, 84, 16, 1024, 432}}},
+     {{0, 40, 0, 40, 1088, 1080}, {90, 1, 84, 16, 448, 432}}},
     {"miss after miss reloads overlapping records",
      100,
      16,
-     {{10, 1, 10, 16, 1024, 432}, {30, 1, 30, 16, 1024, 432}, {20, 1, 20, 16, 1024, 432}}},
-    {"small table is loaded whole", 10, 16, {{0, 10, 0, 10, 1024, 270}, {3, 2, 0, 10, 1024, 0}}},
-    {"small table from any record", 10, 16, {{7, 1, 0, 10, 1024, 270}}},
-    {"the last record exactly", 100, 16, {{99, 1, 84, 16, 1024, 432}, {100, 0, 84, 16, 1024, 0}}},
+     {{10, 1, 10, 16, 448, 432}, {30, 1, 30, 16, 448, 432}, {20, 1, 20, 16, 448, 432}}},
+    {"small table is loaded whole", 10, 16, {{0, 10, 0, 10, 320, 270}, {3, 2, 0, 10, 320, 0}}},
+    {"small table from any record", 10, 16, {{7, 1, 0, 10, 320, 270}}},
+    {"the last record exactly", 100, 16, {{99, 1, 84, 16, 448, 432}, {100, 0, 84, 16, 448, 0}}},
 };
 
 TEST(RecordWindow, HitsMissesAndBufferSizes) {
