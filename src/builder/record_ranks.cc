@@ -40,17 +40,11 @@ bool RecordRanks::rank(const RecordArray& array) {
 }
 
 void RecordRanks::rankStates() {
-  codeSeen_.fill(0);
+  codes_.clear();
   for (std::uint32_t i = 0; i < array_->count(); ++i) {
-    const std::uint32_t index = codeIndex(recordCityState(array_->at(i)));
-    codeSeen_[index / 64] |= std::uint64_t{1} << (index % 64);
+    codes_.add(codeIndex(recordCityState(array_->at(i))));
   }
-  std::uint32_t states = 0;
-  for (std::uint32_t w = 0; w < kCodeWords; ++w) {
-    codeRankBefore_[w] = static_cast<std::uint16_t>(states);
-    states += static_cast<std::uint32_t>(std::popcount(codeSeen_[w]));
-  }
-  stateCount_ = states;
+  stateCount_ = codes_.rank();
 }
 
 // The rank of every record's key. order_ serves as the scratch space: the

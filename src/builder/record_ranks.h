@@ -18,11 +18,10 @@
 #ifndef QVX_BUILDER_RECORD_RANKS_H
 #define QVX_BUILDER_RECORD_RANKS_H
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
+#include "builder/ranked_bits.h"
 #include "builder/record_array.h"
 #include "builder/source_record.h"
 
@@ -87,11 +86,7 @@ class RecordRanks {
   // The rank of the CSTATE equal to code (2 bytes), or kNoRank.
   std::uint32_t stateRankOf(const std::uint8_t* code) const {
     const std::uint32_t index = codeIndex(code);
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    const std::uint64_t word = codeSeen_[index / 64];
-    if ((word & bit) == 0) return kNoRank;
-    return codeRankBefore_[index / 64] +
-           static_cast<std::uint32_t>(std::popcount(word & (bit - 1)));
+    return codes_.contains(index) ? codes_.rankOf(index) : kNoRank;
   }
 
  private:
@@ -104,7 +99,6 @@ class RecordRanks {
   static std::uint32_t placeOf(std::uint64_t sorted) {
     return static_cast<std::uint32_t>(sorted & 0xFFFF);
   }
-  static constexpr std::uint32_t kCodeWords = 0x10000 / 64;
 
   void rankStates();
   void rankKeys();
@@ -122,11 +116,9 @@ class RecordRanks {
   std::vector<std::uint32_t> keyPairs_;        // by key rank
   std::vector<std::uint32_t> stateFirstPair_;  // by state rank
   std::uint32_t stateCount_ = 0;
-  // The CSTATE codes (first byte high) as one bit each, and the number of
-  // codes below each word: a code's rank is a count of bits, in 10 KB
-  // whatever the number of records.
-  std::array<std::uint64_t, kCodeWords> codeSeen_ = {};
-  std::array<std::uint16_t, kCodeWords> codeRankBefore_ = {};
+  // The CSTATE codes (first byte high) as one bit each: a code's rank is a
+  // count of bits, in 12 KB whatever the number of records.
+  RankedBits<0x10000> codes_;
 };
 
 }  // namespace qvx::internal

@@ -3,12 +3,12 @@
 // table_links.cc, writing in table_writer.cc.
 #include "builder/table_builder.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "builder/packed_record.h"
+#include "builder/ranked_bits.h"
 #include "builder/record_sort.h"
 #include "builder/source_record.h"
 #include "common/failure.h"
@@ -99,25 +99,17 @@ void TableBuilder::packRecords() {
   allocate();
 }
 
-// byZip_ in ZIP code order without a sort: a bit per ZIP code marks the
-// codes present, and a record's place is the number of codes below its own.
+// byZip_ in ZIP code order without a sort: a record's place is the number of
+// ZIP codes below its own.
 void TableBuilder::placeByZip() {
-  constexpr std::uint32_t kWords = kMaxZip / 64 + 1;
-  std::vector<std::uint64_t> present(kWords);
+  const auto zips = std::make_unique<RankedBits<kMaxZip + 1>>();
+  for (const std::uint64_t item : packed_) {
+    if (!zips->add(packedZip(item))) throw UserError();  // a ZIP code twice
+  }
+  zips->rank();
   for (const std::uint64_t item : packed_) {
     const std::uint32_t zip = packedZip(item);
-    const std::uint64_t bit = std::uint64_t{1} << (zip % 64);
-    if ((present[zip / 64] & bit) != 0) throw UserError();  // a ZIP code twice
-    present[zip / 64] |= bit;
-  }
-  std::vector<std::uint32_t> below(kWords);  // codes in the words before
-  for (std::uint32_t w = 1; w < kWords; ++w) {
-    below[w] = below[w - 1] + static_cast<std::uint32_t>(std::popcount(present[w - 1]));
-  }
-  for (const std::uint64_t item : packed_) {
-    const std::uint32_t zip = packedZip(item);
-    const std::uint64_t lower = present[zip / 64] & ((std::uint64_t{1} << (zip % 64)) - 1);
-    byZip_[below[zip / 64] + static_cast<std::uint32_t>(std::popcount(lower))] =
+    byZip_[zips->rankOf(zip)] =
         std::uint64_t{zip} << 32 | packedZipStateRank(item) << 16 | packedKeyRank(item);
   }
 }
