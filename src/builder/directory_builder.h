@@ -24,7 +24,8 @@ struct Directory {
 };
 
 // zipAt(i) gives the ZIP number (its low 24 bits are enough) of the i-th of
-// count ZIP records. REQUIRES: ascending zips.
+// count ZIP records; it is called once for each i, in ascending order.
+// REQUIRES: ascending zips.
 template <typename ZipAt>
 Directory buildZipDirectory(std::uint32_t count, ZipAt zipAt) {
   Directory directory;

@@ -1,6 +1,7 @@
 // RankedBits: a set of numbers below kSize, a bit each, that tells each
 // member's rank: how many members are smaller. Add the members, call rank()
 // once, then ask rankOf; the memory is fixed whatever the number of members.
+// The members can also be walked in ascending order (firstFrom).
 #ifndef QVX_BUILDER_RANKED_BITS_H
 #define QVX_BUILDER_RANKED_BITS_H
 
@@ -43,6 +44,18 @@ class RankedBits {
   std::uint32_t rankOf(std::uint32_t number) const {
     const std::uint64_t lower = words_[number / 64] & ((std::uint64_t{1} << (number % 64)) - 1);
     return below_[number / 64] + static_cast<std::uint32_t>(std::popcount(lower));
+  }
+
+  // The smallest member not below number, or kSize when there is none.
+  std::uint32_t firstFrom(std::uint32_t number) const {
+    if (number >= kSize) return kSize;
+    std::uint32_t w = number / 64;
+    std::uint64_t word = words_[w] & (~std::uint64_t{0} << (number % 64));
+    while (word == 0) {
+      if (++w == kWords) return kSize;
+      word = words_[w];
+    }
+    return w * 64 + static_cast<std::uint32_t>(std::countr_zero(word));
   }
 
  private:

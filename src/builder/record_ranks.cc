@@ -34,7 +34,7 @@ bool RecordRanks::rank(const RecordArray& array) {
   if (stateCount_ > kMaxStates) return false;
   rankKeys();
   sortInOrder16();
-  keyRankOf_ = {};  // in order_ now
+  std::vector<std::uint16_t>().swap(keyRankOf_);  // in order_ now; its memory given back
   findPairs();
   return true;
 }

@@ -53,10 +53,13 @@ void TableBuilder::attach(RecordArray& array) { array_ = &array; }
 void TableBuilder::freeBuffers() {
   zipsByState_.reset();
   stateRecords_.reset();
-  packed_ = {};
-  byZip_ = {};
-  zipCountByState_ = {};
-  zipCountByKey_ = {};
+  zips_.reset();
+  // Swapped with empty vectors, which gives their memory back; assigning {}
+  // would keep it.
+  std::vector<std::uint64_t>().swap(packed_);
+  std::vector<std::uint32_t>().swap(byZip_);
+  std::vector<std::uint32_t>().swap(zipCountByState_);
+  std::vector<std::uint16_t>().swap(zipCountByKey_);
 }
 
 // The counts of distinct states, keys and pairs. An empty array is refused
@@ -102,15 +105,13 @@ void TableBuilder::packRecords() {
 // byZip_ in ZIP code order without a sort: a record's place is the number of
 // ZIP codes below its own.
 void TableBuilder::placeByZip() {
-  const auto zips = std::make_unique<RankedBits<kMaxZip + 1>>();
+  zips_ = std::make_unique<RankedBits<kMaxZip + 1>>();
   for (const std::uint64_t item : packed_) {
-    if (!zips->add(packedZip(item))) throw UserError();  // a ZIP code twice
+    if (!zips_->add(packedZip(item))) throw UserError();  // a ZIP code twice
   }
-  zips->rank();
+  zips_->rank();
   for (const std::uint64_t item : packed_) {
-    const std::uint32_t zip = packedZip(item);
-    byZip_[zips->rankOf(zip)] =
-        std::uint64_t{zip} << 32 | packedZipStateRank(item) << 16 | packedKeyRank(item);
+    byZip_[zips_->rankOf(packedZip(item))] = packedZipStateRank(item) << 16 | packedKeyRank(item);
   }
 }
 

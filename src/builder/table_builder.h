@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "builder/progress.h"
+#include "builder/ranked_bits.h"
 #include "builder/record_array.h"
 #include "builder/record_ranks.h"
 #include "qvxconv.h"
@@ -118,19 +119,20 @@ class TableBuilder {
   // Owned buffers, allocated once per build at their final sizes, in the
   // stored layouts: ZIPs by state (4n) and state records (10s). The other
   // regions are not held: the city records and city keys are made from the
-  // ranks, the ZIP records from byZip_ and ZipsByCity from packed_ (in its
-  // last order) as they are written, a piece at a time.
+  // ranks, the ZIP records from zips_ and byZip_ and ZipsByCity from
+  // packed_ (in its last order) as they are written, a piece at a time.
   std::unique_ptr<std::uint8_t[]> zipsByState_;
   std::unique_ptr<std::uint8_t[]> stateRecords_;
 
   RecordRanks ranks_;
   // Every record packed (packed_record.h), in the order of the last sort.
   std::vector<std::uint64_t> packed_;
-  // One number per record, ascending: its zip (bits 32-48), ZSTATE rank
-  // (bits 16-23) and key rank (bits 0-15).
-  std::vector<std::uint64_t> byZip_;
+  // The records' ZIP numbers, and for the i-th smallest of them its
+  // record's ZSTATE rank (bits 16-23) and key rank (bits 0-15).
+  std::unique_ptr<RankedBits<kMaxZip + 1>> zips_;
+  std::vector<std::uint32_t> byZip_;
   std::vector<std::uint32_t> zipCountByState_;  // records by ZSTATE rank
-  std::vector<std::uint32_t> zipCountByKey_;    // records by key rank
+  std::vector<std::uint16_t> zipCountByKey_;    // records by key rank (at most 65535)
 
   std::uint32_t n_ = 0;  // records
   std::uint32_t c_ = 0;  // distinct keys

@@ -66,8 +66,10 @@ class PieceWriter {
 void TableBuilder::writeZipDirectory() {
   std::uint8_t directory[kDirectorySize];
   header_->zipDirectoryOffset = stream_->tell();
-  buildZipDirectory(n_, [this](std::uint32_t i) {
-    return static_cast<std::uint32_t>(byZip_[i] >> 32);
+  std::uint32_t zip = 0;
+  buildZipDirectory(n_, [this, &zip](std::uint32_t i) {
+    zip = zips_->firstFrom(i == 0 ? 0 : zip + 1);
+    return zip;
   }).encodeTo(directory);
   stream_->write(directory, kDirectorySize);
 }
@@ -85,10 +87,12 @@ void TableBuilder::writeZipTable() {
   header_->zipTableOffset = stream_->tell();
   header_->zipTableCount = n_;
   PieceWriter out(*stream_, kZipRecordSize, n_);
+  std::uint32_t zip = 0;
   for (std::uint32_t i = 0; i < n_; ++i) {
-    const std::uint64_t links = byZip_[i];
+    zip = zips_->firstFrom(i == 0 ? 0 : zip + 1);
+    const std::uint32_t links = byZip_[i];
     std::uint8_t* record = out.next();
-    encodeFixed32(record + kZipRecordZip, static_cast<std::uint32_t>(links >> 32));
+    encodeFixed32(record + kZipRecordZip, zip);
     record[kZipRecordStateIndex] = static_cast<std::uint8_t>(links >> 16);
     encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(links));
   }
