@@ -1,6 +1,5 @@
 #include "build_command.h"
 
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "build_heap.h"
 #include "data_date.h"
 #include "exit_status.h"
 #include "fault_log.h"
@@ -134,12 +134,7 @@ std::string keptText(const RowChecker& checker, std::size_t kept) {
 
 int runBuild(const BuildOptions& options) {
   InterruptFlag interrupt;
-  // A build allocates and frees a few large arrays in turn. Served from the
-  // heap instead of fresh mappings, and kept when freed, they reuse pages
-  // already touched: a fifth fewer page faults in a build of 42,555 rows.
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  ::mallopt(M_TOP_PAD, 16 << 20);
+  prepareBuildHeap();
 
   std::optional<qvx::DataDate> givenDate;
   if (!options.date.empty()) {
