@@ -134,7 +134,7 @@ std::string keptText(const RowChecker& checker, std::size_t kept) {
 
 int runBuild(const BuildOptions& options) {
   InterruptFlag interrupt;
-  prepareBuildHeap();
+  const BuildHeap heap;
 
   std::optional<qvx::DataDate> givenDate;
   if (!options.date.empty()) {

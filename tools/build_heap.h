@@ -11,7 +11,19 @@ namespace qvxtool {
 // transparent huge pages on request, the heap's room asks for them: a build
 // touches a few megabytes, and each fresh 4 KB page costs a fault. Both are
 // requests only; a system that ignores them builds the same index.
-void prepareBuildHeap();
+//
+// One object for the whole build: it holds the heap's addresses below the
+// advised room until it goes.
+class BuildHeap {
+ public:
+  BuildHeap();
+  ~BuildHeap();
+  BuildHeap(const BuildHeap&) = delete;
+  BuildHeap& operator=(const BuildHeap&) = delete;
+
+ private:
+  void* spacer_ = nullptr;
+};
 
 }  // namespace qvxtool
 
