@@ -77,11 +77,9 @@ void RecordCheck::requireCity(std::uint32_t number, const char* zip5, const char
   normalisedCity.clear();
   AppendNormalisedName(city, normalisedCity);
   if (normalisedCity.empty()) refuseRecord(number, zip5, city, cityState, "the city is empty");
-  for (const char c : normalisedCity) {
-    if (!isCityByte(static_cast<std::uint8_t>(c))) {
-      refuseRecord(number, zip5, city, cityState,
-                   "the city holds a control byte (0x00 to 0x1F or 0x7F)");
-    }
+  if (!isCityText(normalisedCity.data(), normalisedCity.size())) {
+    refuseRecord(number, zip5, city, cityState,
+                 "the city holds a control byte (0x00 to 0x1F or 0x7F)");
   }
 }
 

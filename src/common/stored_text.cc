@@ -1,11 +1,25 @@
 #include "common/stored_text.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace qvx::internal {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Some byte of word is not a city byte: below 0x20, or 0x7F. Each test is
+// exact for the word as a whole (a borrow can mark a byte above one that is
+// found, never a word without one).
+bool holdsControlByte(std::uint64_t word) {
+  const std::uint64_t below = (word - kEveryByte * 0x20) & ~word & kHighBits;
+  const std::uint64_t del = word ^ (kEveryByte * 0x7F);
+  const std::uint64_t deleted = (del - kEveryByte) & ~del & kHighBits;
+  return (below | deleted) != 0;
+}
 
 }  // namespace
 
@@ -18,6 +32,34 @@ bool isZipText(const char* text) {
 
 bool isStateText(const char* text) {
   return isAsciiLetter(text[0]) && isAsciiLetter(text[1]) && text[2] == '\0';
+}
+
+bool isCityText(const char* text, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (holdsControlByte(word)) return false;
+  }
+  if (i == length) return true;
+  // The last one to seven bytes, in pieces of fixed size (no call to copy);
+  // the bytes of the word after them pass.
+  std::uint64_t word = kEveryByte * 'A';
+  auto* to = reinterpret_cast<unsigned char*>(&word);
+  const char* from = text + i;
+  const std::size_t rest = length - i;
+  if ((rest & 4) != 0) {
+    std::memcpy(to, from, 4);
+    to += 4;
+    from += 4;
+  }
+  if ((rest & 2) != 0) {
+    std::memcpy(to, from, 2);
+    to += 2;
+    from += 2;
+  }
+  if ((rest & 1) != 0) std::memcpy(to, from, 1);
+  return !holdsControlByte(word);
 }
 
 bool isStoredCity(const char* city, std::uint32_t length) {

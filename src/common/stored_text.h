@@ -16,6 +16,7 @@
 #ifndef QVX_COMMON_STORED_TEXT_H
 #define QVX_COMMON_STORED_TEXT_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "qvxconv.h"
@@ -24,6 +25,9 @@ namespace qvx::internal {
 
 // A byte that a city given to the creator may hold.
 constexpr bool isCityByte(std::uint8_t c) { return c >= 0x20 && c != 0x7F; }
+
+// The length bytes at text are all city bytes. Looks at eight bytes a step.
+bool isCityText(const char* text, std::size_t length);
 
 // A byte of a stored key text: a city byte that upper-casing leaves alone.
 constexpr bool isStoredKeyByte(std::uint8_t c) { return isCityByte(c) && !(c >= 'a' && c <= 'z'); }

@@ -1,4 +1,4 @@
-// State table lookups, state code conversion, ZIP numbers and name cleaning.
+// State table lookups, state code conversion, ZIP numbers, city bytes and name cleaning.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "common/number_key.h"
 #include "common/state_code_converter.h"
 #include "common/state_table.h"
+#include "common/stored_text.h"
 #include "common/zip_key_converter.h"
 
 namespace qvx::internal {
@@ -196,6 +197,23 @@ TEST(ZipKeyConverter, ParseAndFormat) {
     EXPECT_EQ(converter.Format(&zip, out), c.formatted ? 1 : 0) << c.text;
     EXPECT_STREQ(out, c.formatted ? c.formatted : "abcd") << c.text;
   }
+}
+
+// Every byte value in every place of texts that fill a word, two words, or
+// part of one: the text is refused exactly when that byte is no city byte.
+TEST(StoredText, CityTextHasOnlyCityBytes) {
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(length, 'a');
+        text[place] = static_cast<char>(byte);
+        EXPECT_EQ(isCityText(text.data(), length), isCityByte(static_cast<std::uint8_t>(byte)))
+            << "length " << length << ", byte " << byte << " at " << place;
+      }
+    }
+  }
+  EXPECT_TRUE(isCityText("", 0));
+  EXPECT_TRUE(isCityText("\x80\xFF \x7E", 4));
 }
 
 TEST(NormaliseName, Cleans) {
