@@ -25,7 +25,8 @@ bool RecordRanks::rank(const RecordArray& array) {
   array_ = &array;
   order_.clear();
   keyRankOf_.clear();
-  pairFirst_.clear();
+  pairPlaces_.clear();
+  pairStates_.clear();
   keyPairs_.clear();
   stateFirstPair_.clear();
   stateCount_ = 0;
@@ -55,7 +56,7 @@ void RecordRanks::rankKeys() {
   for (std::uint32_t i = 0; i < n; ++i) order_[i] = keyPrefix(recordKey(array_->at(i))) << 16 | i;
   sortNumbers(order_, kPlaceBytes);  // the places ascend already
   const auto keyAt = [this](std::uint64_t sorted) {
-    return recordKey(array_->at(placeOf(sorted)));
+    return recordKey(array_->at(placeIn(sorted)));
   };
   keyRankOf_.resize(n);
   std::uint32_t keys = 0;
@@ -71,11 +72,11 @@ void RecordRanks::rankKeys() {
       if (e == first || std::memcmp(keyAt(order_[e]), keyAt(order_[e - 1]), kCodedKeySize) != 0) {
         ++keys;
       }
-      keyRankOf_[placeOf(order_[e])] = static_cast<std::uint16_t>(keys - 1);
+      keyRankOf_[placeIn(order_[e])] = static_cast<std::uint16_t>(keys - 1);
     }
     first = end;
   }
-  keyPairs_.assign(keys, kNoRank);
+  keyPairs_.assign(keys, kNoPair);
 }
 
 void RecordRanks::sortInOrder16() {
@@ -90,19 +91,23 @@ void RecordRanks::sortInOrder16() {
 }
 
 void RecordRanks::findPairs() {
-  std::uint32_t state = kNoRank;
-  std::uint32_t key = kNoRank;
-  for (std::uint32_t i = 0; i < recordCount(); ++i) {
-    const std::uint32_t t = static_cast<std::uint32_t>(order_[i] >> 49);
-    const std::uint32_t r = static_cast<std::uint32_t>(order_[i] >> 33 & 0xFFFF);
-    if (t != state) stateFirstPair_.push_back(pairCount());
-    if (t != state || r != key) {
-      // Pairs ascend by CSTATE, so a key's first pair has its lowest one.
-      if (keyPairs_[r] == kNoRank) keyPairs_[r] = pairCount();
-      pairFirst_.push_back(i);
-    }
-    state = t;
-    key = r;
+  const auto startsPair = [this](std::uint32_t i) {
+    return i == 0 || order_[i] >> 33 != order_[i - 1] >> 33;  // (CSTATE, key) changes
+  };
+  std::uint32_t pairs = 0;
+  for (std::uint32_t i = 0; i < order_.size(); ++i) pairs += startsPair(i) ? 1 : 0;
+  pairPlaces_.reserve(pairs);
+  pairStates_.reserve(pairs);
+  stateFirstPair_.reserve(stateCount_);
+  for (std::uint32_t i = 0; i < order_.size(); ++i) {
+    if (!startsPair(i)) continue;
+    const std::uint32_t t = stateRankIn(order_[i]);
+    const std::uint32_t r = keyRankIn(order_[i]);
+    if (i == 0 || t != stateRankIn(order_[i - 1])) stateFirstPair_.push_back(pairCount());
+    // Pairs ascend by CSTATE, so a key's first pair has its lowest one.
+    if (keyPairs_[r] == kNoPair) keyPairs_[r] = static_cast<std::uint16_t>(pairCount());
+    pairPlaces_.push_back(static_cast<std::uint16_t>(placeIn(order_[i])));
+    pairStates_.push_back(static_cast<std::uint8_t>(t));
   }
 }
 

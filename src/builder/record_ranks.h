@@ -11,7 +11,9 @@
 // their whole keys), and the records by sorting one 8-byte number each, made
 // of their CSTATE rank, key rank, zip and place. In order 16 the records of
 // one CSTATE stand together, and within them the records of one key: the
-// pairs are the runs of equal (CSTATE, key), in ascending order.
+// pairs are the runs of equal (CSTATE, key), in ascending order. Order 16
+// itself is handed over (takeOrder); for each pair the ranks keep the place
+// of its first record and its CSTATE rank.
 //
 // The array is not changed. Key and code pointers point into it; they stay
 // valid while it is neither sorted nor re-initialised.
@@ -19,6 +21,7 @@
 #define QVX_BUILDER_RECORD_RANKS_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "builder/ranked_bits.h"
@@ -32,12 +35,6 @@ class RecordRanks {
   // No state has this rank.
   static constexpr std::uint32_t kNoRank = 0xFFFFFFFF;
 
-  struct Pair {
-    std::uint32_t first;      // place in order 16 of its first record
-    std::uint32_t stateRank;  // the rank of its CSTATE
-    std::uint32_t keyRank;    // the rank of its key
-  };
-
   RecordRanks() = default;
   RecordRanks(const RecordRanks&) = delete;
   RecordRanks& operator=(const RecordRanks&) = delete;
@@ -50,25 +47,30 @@ class RecordRanks {
   // a zip are put in their array order; the builder refuses them later.)
   bool rank(const RecordArray& array);
 
-  std::uint32_t recordCount() const { return static_cast<std::uint32_t>(order_.size()); }
   std::uint32_t stateCount() const { return stateCount_; }
   std::uint32_t keyCount() const { return static_cast<std::uint32_t>(keyPairs_.size()); }
-  std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairFirst_.size()); }
+  std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairPlaces_.size()); }
 
-  // The record at place i of order 16. REQUIRES: i < recordCount().
-  const std::uint8_t* inOrder(std::uint32_t i) const { return array_->at(placeOf(order_[i])); }
+  // Hands over order 16: one sorted number per record, ascending, with the
+  // parts below; the ranks keep their pairs, states and keys. Called once
+  // after rank.
+  std::vector<std::uint64_t> takeOrder() { return std::move(order_); }
+  static std::uint32_t stateRankIn(std::uint64_t sorted) {
+    return static_cast<std::uint32_t>(sorted >> 49);
+  }
+  static std::uint32_t keyRankIn(std::uint64_t sorted) {
+    return static_cast<std::uint32_t>(sorted >> 33 & 0xFFFF);
+  }
+  // The record's place in the array: the low 16 bits (two bytes).
+  static std::uint32_t placeIn(std::uint64_t sorted) {
+    return static_cast<std::uint32_t>(sorted & 0xFFFF);
+  }
 
-  // REQUIRES: p < pairCount(). The records of pair p are at places
-  // pair(p).first up to pairEnd(p), excluded, of order 16.
-  Pair pair(std::uint32_t p) const {
-    const std::uint64_t sorted = order_[pairFirst_[p]];
-    return {pairFirst_[p], static_cast<std::uint32_t>(sorted >> 49),
-            static_cast<std::uint32_t>(sorted >> 33 & 0xFFFF)};
+  // The pairs, ascending by (CSTATE, key). REQUIRES: p < pairCount().
+  std::uint32_t pairStateRank(std::uint32_t p) const { return pairStates_[p]; }
+  const std::uint8_t* pairKey(std::uint32_t p) const {
+    return recordKey(array_->at(pairPlaces_[p]));
   }
-  std::uint32_t pairEnd(std::uint32_t p) const {
-    return p + 1 < pairFirst_.size() ? pairFirst_[p + 1] : recordCount();
-  }
-  const std::uint8_t* pairKey(std::uint32_t p) const { return recordKey(inOrder(pairFirst_[p])); }
 
   // The pair of the key of rank r whose CSTATE ranks lowest.
   // REQUIRES: r < keyCount().
@@ -76,7 +78,7 @@ class RecordRanks {
 
   // The code (2 bytes) of the state of rank t. REQUIRES: t < stateCount().
   const std::uint8_t* stateCode(std::uint32_t t) const {
-    return recordCityState(inOrder(pairFirst_[stateFirstPair_[t]]));
+    return recordCityState(array_->at(pairPlaces_[stateFirstPair_[t]]));
   }
   // The number of pairs of the state of rank t. REQUIRES: t < stateCount().
   std::uint32_t pairCountOfState(std::uint32_t t) const {
@@ -93,12 +95,10 @@ class RecordRanks {
   static std::uint32_t codeIndex(const std::uint8_t* code) {
     return std::uint32_t{code[0]} << 8 | code[1];
   }
-  // The record's place in the array: the low 16 bits (two bytes) of its
-  // sorted number.
+  // The bytes of a sorted number below the parts that are sorted on.
   static constexpr unsigned kPlaceBytes = 2;
-  static std::uint32_t placeOf(std::uint64_t sorted) {
-    return static_cast<std::uint32_t>(sorted & 0xFFFF);
-  }
+  // No pair has this number (a pair's number is below kMaxTableRecords).
+  static constexpr std::uint16_t kNoPair = 0xFFFF;
 
   void rankStates();
   void rankKeys();
@@ -106,14 +106,16 @@ class RecordRanks {
   void findPairs();
 
   const RecordArray* array_ = nullptr;
-  // Order 16 as sorted numbers: CSTATE rank (bits 49-56), key rank (33-48),
-  // zip (16-32; a larger one counts as 0x1FFFF) and place (0-15).
+  // Order 16 as sorted numbers, until takeOrder: CSTATE rank (bits 49-56),
+  // key rank (33-48), zip (16-32; a larger one counts as 0x1FFFF) and place
+  // (0-15).
   std::vector<std::uint64_t> order_;
   std::vector<std::uint16_t> keyRankOf_;  // by place, while ranking
-  // The place in order 16 of each pair's first record, the pairs ascending
-  // by (CSTATE, key); the rest of a Pair is in that record's number.
-  std::vector<std::uint32_t> pairFirst_;
-  std::vector<std::uint32_t> keyPairs_;        // by key rank
+  // Each pair's first record in order 16: its place in the array, and its
+  // CSTATE rank.
+  std::vector<std::uint16_t> pairPlaces_;
+  std::vector<std::uint8_t> pairStates_;
+  std::vector<std::uint16_t> keyPairs_;        // by key rank
   std::vector<std::uint32_t> stateFirstPair_;  // by state rank
   std::uint32_t stateCount_ = 0;
   // The CSTATE codes (first byte high) as one bit each: a code's rank is a

@@ -73,30 +73,28 @@ void TableBuilder::rankRecords() {
   k_ = ranks_.pairCount();
 }
 
-// One packed number per record, in order 16; the records by zip, each zip
-// once; the size of every state's and city's run of ZIPs; then the
-// buffers of the tables. The link fields are 16 bits and state indexes 8
-// bits: a larger source would be written with wrapped values, so it is
-// refused before anything is stored.
+// One packed number per record, in order 16, made in place of the sorted
+// numbers of that order; the records by zip, each zip once; the size of
+// every state's and city's run of ZIPs; then the buffers of the tables. The
+// link fields are 16 bits and state indexes 8 bits: a larger source would be
+// written with wrapped values, so it is refused before anything is stored.
 void TableBuilder::packRecords() {
   if (n_ > kMaxTableRecords || c_ > kMaxTableRecords || k_ > kMaxTableRecords || s_ > kMaxStates) {
     throw UserError();
   }
-  packed_.resize(n_);
+  packed_ = ranks_.takeOrder();
   byZip_.resize(n_);
   zipCountByState_.assign(s_, 0);
   zipCountByKey_.assign(c_, 0);
-  for (std::uint32_t p = 0; p < k_; ++p) {
-    const RecordRanks::Pair pair = ranks_.pair(p);
-    for (std::uint32_t i = pair.first; i < ranks_.pairEnd(p); ++i) {
-      const std::uint8_t* record = ranks_.inOrder(i);
-      const std::uint32_t zip = recordZip(record);
-      const std::uint32_t zipState = ranks_.stateRankOf(recordZipState(record));
-      if (zip > kMaxZip || zipState == RecordRanks::kNoRank) throw UserError();
-      ++zipCountByState_[zipState];
-      ++zipCountByKey_[pair.keyRank];
-      packed_[i] = packRecord(zip, pair.keyRank, pair.stateRank, zipState);
-    }
+  for (std::uint64_t& item : packed_) {
+    const std::uint8_t* record = array_->at(RecordRanks::placeIn(item));
+    const std::uint32_t zip = recordZip(record);
+    const std::uint32_t zipState = ranks_.stateRankOf(recordZipState(record));
+    if (zip > kMaxZip || zipState == RecordRanks::kNoRank) throw UserError();
+    const std::uint32_t keyRank = RecordRanks::keyRankIn(item);
+    ++zipCountByState_[zipState];
+    ++zipCountByKey_[keyRank];
+    item = packRecord(zip, keyRank, RecordRanks::stateRankIn(item), zipState);
   }
   placeByZip();
   allocate();

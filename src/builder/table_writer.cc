@@ -110,7 +110,7 @@ void TableBuilder::writeCityTable() {
     const std::uint32_t p = ranks_.keyPair(r);
     std::uint8_t* city = out.next();
     std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kCodedKeySize);
-    city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks_.pair(p).stateRank);
+    city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks_.pairStateRank(p));
     encodeFixed16(city + kCityRecordZipFirst, static_cast<std::uint16_t>(first));
     encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey_[r]));
     first += zipCountByKey_[r];
