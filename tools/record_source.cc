@@ -10,9 +10,10 @@ RecordSource::RecordSource(InputRecords records)
   assert(records_.rows.size() <= qvx::kMaxIndexRecords);
 }
 
-void RecordSource::deliver(const InputRecord& record) {
-  last_ = Location{record.file, record.line};
-  std::uint32_t zip = record.zip;
+void RecordSource::deliver(std::size_t position) {
+  last_ = records_.location(position);
+  const InputRecord& record = records_.rows[position];
+  std::uint32_t zip = record.zip();
   for (int i = 4; i >= 0; --i, zip /= 10) zip_[i] = static_cast<char>('0' + zip % 10);
   state_[0] = record.state[0];
   state_[1] = record.state[1];
@@ -26,8 +27,8 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
     records_.release();
     return 0;
   }
-  const InputRecord& record = records_.rows[nextLoad_++];
-  deliver(record);
+  const InputRecord& record = records_.rows[nextLoad_];
+  deliver(nextLoad_++);
   *zipState = zipState_;
   *cityState = state_;
   *city = records_.city(record);
@@ -37,8 +38,8 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
 
 int RecordSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
   if (nextScan_ >= records_.rows.size()) return 0;
-  const InputRecord& record = records_.rows[nextScan_++];
-  deliver(record);
+  const InputRecord& record = records_.rows[nextScan_];
+  deliver(nextScan_++);
   *cityState = state_;
   *city = records_.city(record);
   *zip5 = zip_;

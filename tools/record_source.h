@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "fault_log.h"
+#include "input_records.h"
 #include "qvxconv.h"
-#include "row_checker.h"
 
 namespace qvxtool {
 
@@ -32,8 +32,9 @@ class RecordSource final : public qvx::DataSource {
   std::optional<Location> lastDelivered() const { return last_; }
 
  private:
-  // Makes record the one delivered last and writes its texts.
-  void deliver(const InputRecord& record);
+  // Makes the record at position the one delivered last and writes its
+  // texts.
+  void deliver(std::size_t position);
 
   InputRecords records_;
   std::uint32_t count_;

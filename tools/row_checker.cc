@@ -11,8 +11,6 @@ namespace {
 using qvxinput::Field;
 
 constexpr std::size_t kZipNumbers = 100000;
-// Room for a full index's city names of up to 15 bytes each.
-constexpr std::size_t kCityBytesReserved = std::size_t{qvx::kMaxIndexRecords} * 16;
 
 bool isControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -65,13 +63,7 @@ class StateSet {
 }  // namespace
 
 RowChecker::RowChecker(FaultLog& log, DuplicatePolicy policy)
-    : log_(log), policy_(policy), seen_(kZipNumbers) {
-  // Room for every record an index holds, and for as many city names of
-  // typical length, so that neither moves as it grows; the pages are touched
-  // only as records arrive.
-  records_.rows.reserve(qvx::kMaxIndexRecords + 1);
-  records_.cities.reserve(kCityBytesReserved);
-}
+    : log_(log), policy_(policy), seen_(kZipNumbers) {}
 
 bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
                        std::span<const std::string> fields, char delimiter, std::string* faults) {
@@ -127,9 +119,8 @@ bool RowChecker::check(const qvxinput::MappedRow& row, Location at,
   const std::uint32_t first = number >= 0 ? firstRowOf(static_cast<std::uint32_t>(number)) : 0;
   const bool repeated = first != 0;
   if (repeated && policy_ == DuplicatePolicy::kError) {
-    const Location earlier = (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at
-                                                    : Location{records_.rows[first - 1].file,
-                                                               records_.rows[first - 1].line};
+    const Location earlier =
+        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_.location(first - 1);
     const std::string first =
         earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
     fault(FaultKind::kDuplicate,
@@ -158,7 +149,7 @@ std::uint32_t RowChecker::firstRowOf(std::uint32_t number) {
     for (std::uint32_t i = 0; i < badFirst_.size(); ++i)
       firstRows_[badFirst_[i].number] = kBadRow | i;
     for (std::uint32_t p = 0; p < records_.rows.size(); ++p)
-      firstRows_[records_.rows[p].zip] = p + 1;
+      firstRows_[records_.rows[p].zip()] = p + 1;
   }
   return firstRows_[number];
 }
@@ -182,10 +173,10 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
     noteFirstRow(number, position + 1);
     records_.rows.emplace_back();
   }
+  records_.place(position, number, at);
   InputRecord& record = records_.rows[position];
   const std::string_view city = row.field[qvxinput::kCity];
   const std::string_view zipState = row.field[qvxinput::kZipState];
-  record.zip = number;
   copyCode(row.field[qvxinput::kState], record.state);
   copyCode(zipState.empty() ? row.field[qvxinput::kState] : zipState, record.zipState);
   // Rows in ZIP code order often have the city of the row before: one copy
@@ -200,8 +191,6 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
     records_.cities.push_back('\0');
   }
   record.city = lastCity_;
-  record.file = at.file;
-  record.line = at.line;
   if (record.zipState[0] != record.state[0] || record.zipState[1] != record.state[1])
     rowTexts_[position] = rowAsRead(fields, delimiter);
   else if (!rowTexts_.empty())
@@ -210,22 +199,23 @@ void RowChecker::keep(const qvxinput::MappedRow& row, Location at,
 
 std::vector<BadRow> RowChecker::finish() {
   StateSet cityStates;
-  for (const InputRecord& record : records_.rows) cityStates.insert(codeText(record.state));
+  for (std::size_t i = 0; i < records_.rows.size(); ++i)
+    cityStates.insert(codeText(records_.rows[i].state));
   std::vector<BadRow> bad;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records_.rows.size(); ++i) {
     const InputRecord& record = records_.rows[i];
     if (!cityStates.contains(codeText(record.zipState))) {
-      const Location at{record.file, record.line};
+      const Location at = records_.location(i);
       const std::string detail = "ZIP state " + shownText(codeText(record.zipState)) +
                                  " is the state of no city in the input";
       log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(codeText(record.zipState)));
       bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
       continue;
     }
-    records_.rows[kept++] = record;
+    records_.copy(i, kept++);
   }
-  records_.rows.resize(kept);
+  records_.truncate(kept);
   badRows_ += bad.size();
   return bad;
 }

@@ -19,38 +19,13 @@
 
 #include "column_mapping.h"
 #include "fault_log.h"
+#include "input_records.h"
 #include "qvxconv.h"
 
 namespace qvxtool {
 
 // What to do with a ZIP code that occurs on more than one good row.
 enum class DuplicatePolicy { kError, kFirst, kLast };
-
-// One good row, compact (24 bytes): an index holds up to 65,535 of them, and
-// the whole build of a large table should fit in the processor's caches.
-struct InputRecord {
-  std::uint64_t line;  // of the row's Location
-  std::uint32_t file;
-  std::uint32_t city;  // where the city's text starts in InputRecords::cities
-  std::uint32_t zip;   // the five digits as a number
-  char state[2];       // the city's state: two capitals
-  char zipState[2];    // the ZIP code's own state: two capitals
-};
-
-// The good rows, in input order, with their city names in one buffer.
-struct InputRecords {
-  std::vector<InputRecord> rows;
-  std::string cities;  // city texts, trimmed, each followed by a NUL; rows may share one
-
-  // The city of a row; valid while cities is unchanged.
-  const char* city(const InputRecord& row) const { return cities.data() + row.city; }
-
-  // Empties both and gives their memory back to the allocator.
-  void release() {
-    std::vector<InputRecord>().swap(rows);
-    std::string().swap(cities);
-  }
-};
 
 // A row with faults, as the --report file lists it.
 struct BadRow {
