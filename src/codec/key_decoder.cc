@@ -24,6 +24,8 @@ class StreamSource {
     return static_cast<int>(in_.readBit());
   }
   std::int32_t readByte() { return symbols_.decodeByte(in_, budget_); }
+  // The reference walk reads one symbol at a time.
+  bool readTwo(std::int32_t&, std::int32_t&) { return false; }
 
  private:
   BitStream& in_;
@@ -43,6 +45,9 @@ class BytesSource {
     return bit;
   }
   std::int32_t readByte() { return symbols_.decodeByteAt(in_, position_); }
+  bool readTwo(std::int32_t& first, std::int32_t& second) {
+    return symbols_.decodeTwoAt(in_, position_, first, second);
+  }
   std::uint32_t position() const { return position_; }
 
  private:
@@ -67,8 +72,18 @@ bool KeyDecoder::decodeFrom(Source& source, std::uint8_t* text, std::uint32_t ca
   const std::uint32_t limit = std::min(capacity, settings_.maxKeyLength);
   std::uint32_t count = 0;
   for (;;) {
-    const std::int32_t byte = source.readByte();
-    if (byte == SymbolDecoder::kNoByte) return false;
+    // Two symbols at once where the source can, as two single reads would
+    // give them (the first is never the end symbol).
+    std::int32_t byte = 0;
+    std::int32_t second = 0;
+    if (source.readTwo(byte, second)) {
+      if (count == limit) return false;
+      text[count++] = static_cast<std::uint8_t>(byte);
+      byte = second;
+    } else {
+      byte = source.readByte();
+      if (byte == SymbolDecoder::kNoByte) return false;
+    }
     if (byte == 0) break;
     if (count == limit) return false;
     text[count++] = static_cast<std::uint8_t>(byte);

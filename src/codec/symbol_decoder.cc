@@ -30,10 +30,29 @@ void SymbolDecoder::buildSteps() {
   if (n == 1) {
     // One symbol: its code is empty and no bit is read.
     fillSteps(0, 0, {bytes_[tree_->leafSymbol(0)], 0, kLeaf});
-    return;
+  } else {
+    // The reference walk gives up after n steps; so do the table's walks.
+    walkSteps(0, 0, 0, std::min(kFastBits, n));
   }
-  // The reference walk gives up after n steps; so do the table's walks.
-  walkSteps(0, 0, 0, std::min(kFastBits, n));
+  buildTwoSteps();
+}
+
+// The first code is a leaf of the window's low bits; the bits above it,
+// zero-padded, give the second, which counts only when it ends within the
+// window (so the padding was not read). An empty code (a one-symbol tree)
+// and a first byte 0, which ends a text, are left to decodeByteAt.
+void SymbolDecoder::buildTwoSteps() {
+  for (std::uint32_t window = 0; window < (1u << kFastBits); ++window) {
+    twos_[window] = {};
+    const Step first = fast_[window];
+    if (first.kind != kLeaf || first.length == 0 || first.value == 0) continue;
+    const Step second = fast_[window >> first.length];
+    if (second.kind != kLeaf || second.length == 0) continue;
+    if (second.length > kFastBits - first.length) continue;
+    twos_[window] = {static_cast<std::uint8_t>(first.value),
+                     static_cast<std::uint8_t>(second.value),
+                     static_cast<std::uint8_t>(first.length + second.length)};
+  }
 }
 
 void SymbolDecoder::walkSteps(std::uint32_t node, std::uint32_t steps, std::uint32_t path,

@@ -6,7 +6,8 @@
 // - from CodedBits, through a table built at bind time that takes the first
 //   kFastBits steps of a walk from the root at once: a code of at most that
 //   many bits is one table access, a longer one goes on bit by bit from the
-//   node the table reached.
+//   node the table reached. A second table reads two codes at once where
+//   both lie within those kFastBits bits.
 // Both end a walk on a damaged tree after n steps (see CodeTree::decodeSymbol)
 // and fail rather than read a bit that is not there.
 //
@@ -55,6 +56,21 @@ class SymbolDecoder {
   // so a caller that keeps position in a local variable lets it stay in a
   // register while it stores the bytes it decodes.
   // REQUIRES: position <= in.limit().
+  // The bytes of the next two symbols at once, when both codes lie within
+  // the next kFastBits bits, both are in, and the first byte is not 0:
+  // returns true, sets first and second and moves position past both codes,
+  // as two calls of decodeByteAt would. Else returns false and changes
+  // nothing. REQUIRES: position <= in.limit().
+  bool decodeTwoAt(const CodedBits& in, std::uint32_t& position, std::int32_t& first,
+                   std::int32_t& second) const {
+    const TwoSteps two = twos_[in.peekAt(position, kFastBits)];
+    if (two.length == 0 || two.length > in.limit() - position) return false;
+    position += two.length;
+    first = two.first;
+    second = two.second;
+    return true;
+  }
+
   std::int32_t decodeByteAt(const CodedBits& in, std::uint32_t& position) {
     const Step step = fast_[in.peekAt(position, kFastBits)];
     if (step.kind == kLeaf) {
@@ -77,6 +93,14 @@ class SymbolDecoder {
     Kind kind;            // kFail: a damaged tree's walk that can only fail
   };
 
+  // Two leaves reached one after the other within kFastBits bits; length 0
+  // where the bits start otherwise.
+  struct TwoSteps {
+    std::uint8_t first;
+    std::uint8_t second;
+    std::uint8_t length;  // bits both codes take
+  };
+
   // Fills fast_ with one walk of the tree to kFastBits levels (or n, the
   // most steps a walk may take), rather than a walk per entry.
   void buildSteps();
@@ -85,6 +109,8 @@ class SymbolDecoder {
   void walkSteps(std::uint32_t node, std::uint32_t steps, std::uint32_t path, std::uint32_t depth);
   // Sets every entry whose low bits bits are path to step.
   void fillSteps(std::uint32_t path, std::uint32_t bits, Step step);
+  // Fills twos_ from fast_.
+  void buildTwoSteps();
   // A code longer than the table's steps: its byte (or kNoByte) and the
   // position after the bits read.
   struct LongCode {
@@ -98,6 +124,7 @@ class SymbolDecoder {
   std::uint8_t bytes_[CodeTree::kMaxSymbols] = {};
   // By the next kFastBits bits, the next bit in bit 0.
   Step fast_[1u << kFastBits] = {};
+  TwoSteps twos_[1u << kFastBits] = {};
 };
 
 }  // namespace qvx::internal

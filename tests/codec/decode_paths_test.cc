@@ -128,9 +128,11 @@ TEST_P(DecodePaths, TableWalkAgreesWithTheReferenceWalk) {
     std::uint32_t lengthA = 0;
     std::uint32_t lengthB = 0;
     std::uint32_t budget = 8 * byteCount;
-    const bool okA = reference.decode(textA, 259, readBits, budget, lengthA);
+    // Now and then a text longer than the room given must fail in both.
+    const std::uint32_t capacity = round % 7 == 3 ? 1 + random() % 6 : 259;
+    const bool okA = reference.decode(textA, capacity, readBits, budget, lengthA);
     CodedBits bits(coded.data(), byteCount);
-    const bool okB = fast.decode(textB, 259, bits, lengthB);
+    const bool okB = fast.decode(textB, capacity, bits, lengthB);
     ASSERT_EQ(okA, okB) << "round " << round;
     if (okA) {
       ++decoded;
