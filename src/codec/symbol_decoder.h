@@ -56,6 +56,18 @@ class SymbolDecoder {
   // so a caller that keeps position in a local variable lets it stay in a
   // register while it stores the bytes it decodes.
   // REQUIRES: position <= in.limit().
+  std::int32_t decodeByteAt(const CodedBits& in, std::uint32_t& position) {
+    const Step step = fast_[in.peekAt(position, kFastBits)];
+    if (step.kind == kLeaf) {
+      if (step.length > in.limit() - position) return kNoByte;
+      position += step.length;
+      return step.value;
+    }
+    if (step.kind == kFail) return kNoByte;
+    const LongCode code = decodeLongCode(in, position, step);
+    position = code.position;
+    return code.byte;
+  }
   // The bytes of the next two symbols at once, when both codes lie within
   // the next kFastBits bits, both are in, and the first byte is not 0:
   // returns true, sets first and second and moves position past both codes,
@@ -69,19 +81,6 @@ class SymbolDecoder {
     first = two.first;
     second = two.second;
     return true;
-  }
-
-  std::int32_t decodeByteAt(const CodedBits& in, std::uint32_t& position) {
-    const Step step = fast_[in.peekAt(position, kFastBits)];
-    if (step.kind == kLeaf) {
-      if (step.length > in.limit() - position) return kNoByte;
-      position += step.length;
-      return step.value;
-    }
-    if (step.kind == kFail) return kNoByte;
-    const LongCode code = decodeLongCode(in, position, step);
-    position = code.position;
-    return code.byte;
   }
 
  private:
