@@ -10,7 +10,7 @@ RecordSource::RecordSource(InputRecords records)
   assert(records_.rows.size() <= qvx::kMaxIndexRecords);
 }
 
-void RecordSource::deliver(std::size_t position) {
+const InputRecord& RecordSource::deliver(std::size_t position) {
   last_ = records_.location(position);
   const InputRecord& record = records_.rows[position];
   std::uint32_t zip = record.zip();
@@ -19,6 +19,7 @@ void RecordSource::deliver(std::size_t position) {
   state_[1] = record.state[1];
   zipState_[0] = record.zipState[0];
   zipState_[1] = record.zipState[1];
+  return record;
 }
 
 int RecordSource::LoadNext(const char** zipState, const char** cityState, const char** city,
@@ -27,8 +28,7 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
     records_.release();
     return 0;
   }
-  const InputRecord& record = records_.rows[nextLoad_];
-  deliver(nextLoad_++);
+  const InputRecord& record = deliver(nextLoad_++);
   *zipState = zipState_;
   *cityState = state_;
   *city = records_.city(record);
@@ -38,8 +38,7 @@ int RecordSource::LoadNext(const char** zipState, const char** cityState, const 
 
 int RecordSource::ScanNext(const char** cityState, const char** city, const char** zip5) {
   if (nextScan_ >= records_.rows.size()) return 0;
-  const InputRecord& record = records_.rows[nextScan_];
-  deliver(nextScan_++);
+  const InputRecord& record = deliver(nextScan_++);
   *cityState = state_;
   *city = records_.city(record);
   *zip5 = zip_;

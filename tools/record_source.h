@@ -32,9 +32,9 @@ class RecordSource final : public qvx::DataSource {
   std::optional<Location> lastDelivered() const { return last_; }
 
  private:
-  // Makes the record at position the one delivered last and writes its
-  // texts.
-  void deliver(std::size_t position);
+  // Makes the record at position the one delivered last, writes its texts
+  // and returns it.
+  const InputRecord& deliver(std::size_t position);
 
   InputRecords records_;
   std::uint32_t count_;

@@ -4,19 +4,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/cursor_items.h"
 #include "qvxconv.h"
 #include "support/record_source.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using qvx::host_testing::sortedItems;
 using qvx::internal::testing::record;
 using qvx::internal::testing::RecordSource;
 using qvx::internal::testing::SourceRow;
@@ -26,14 +27,6 @@ const std::vector<SourceRow> kRows = {
     record("03301", "Concord", "NH"),    record("01742", "Concord", "MA"),
     record("05401", "Burlington", "VT"),
 };
-
-std::vector<std::string> walk(qvx::ResultCursor* cursor) {
-  std::vector<std::string> out;
-  cursor->MoveFirst();
-  for (const char* text; cursor->Next(&text);) out.emplace_back(text);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
   const qvx::internal::testing::TempDir folder("host");
@@ -52,15 +45,15 @@ TEST(ConverterHostTest, BuildsAnIndexAndQueriesIt) {
   const char* text = nullptr;
 
   ASSERT_EQ(converter->ZipCodesOfCity("boston", "ma", &cursor), qvx::ResultOk);
-  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"02108", "02109"}));
+  EXPECT_EQ(sortedItems(cursor), (std::vector<std::string>{"02108", "02109"}));
   ASSERT_EQ(converter->ZipCodesOfState("MA", &cursor), qvx::ResultOk);
-  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"01742", "02108", "02109"}));
+  EXPECT_EQ(sortedItems(cursor), (std::vector<std::string>{"01742", "02108", "02109"}));
   ASSERT_EQ(converter->CitiesOfState("MA", &cursor), qvx::ResultOk);
-  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"BOSTON", "CONCORD"}));
+  EXPECT_EQ(sortedItems(cursor), (std::vector<std::string>{"BOSTON", "CONCORD"}));
   ASSERT_EQ(converter->StatesOfCity("Concord", &cursor), qvx::ResultOk);
-  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"MA", "NH"}));
+  EXPECT_EQ(sortedItems(cursor), (std::vector<std::string>{"MA", "NH"}));
   ASSERT_EQ(converter->AllStates(&cursor), qvx::ResultOk);
-  EXPECT_EQ(walk(cursor), (std::vector<std::string>{"MA", "NH", "VT"}));
+  EXPECT_EQ(sortedItems(cursor), (std::vector<std::string>{"MA", "NH", "VT"}));
   ASSERT_EQ(converter->CityOfZipCode("05401", &text), qvx::ResultOk);
   EXPECT_STREQ(text, "BURLINGTON");
   ASSERT_EQ(converter->StateOfZipCode("3301", &text), qvx::ResultOk);

@@ -6,17 +6,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/cursor_items.h"
 #include "qvxconv.h"
 #include "support/record_source.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using qvx::host_testing::sortedItems;
 using qvx::internal::testing::record;
 using qvx::internal::testing::RecordSource;
 using qvx::internal::testing::SourceRow;
@@ -35,14 +36,6 @@ const std::vector<SourceRow> kRows = {
 };
 
 using Texts = std::vector<std::string>;
-
-Texts sortedItems(qvx::ResultCursor* cursor) {
-  Texts out;
-  cursor->MoveFirst();
-  for (const char* text; cursor->Next(&text);) out.emplace_back(text);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 enum class Lookup {
   kZip,       // CityOfZipCode(a) and StateOfZipCode(a): answer {city, state}
