@@ -1,6 +1,6 @@
 # Front door of the build. `make demo` and `make test` are the two commands
 # a fresh clone needs: each first installs the Debian packages it lacks
-# (tools/packages.sh). The other targets serve development.
+# (scripts/packages.sh). The other targets serve development.
 #
 # Every target builds in a folder of its own under $(BUILD), none of them
 # build/release, the folder of the README's install commands. A folder that is
@@ -26,9 +26,9 @@ TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON -DQVX_WERROR=ON
 all: test
 
 packages-demo:
-	tools/packages.sh ensure demo
+	scripts/packages.sh ensure demo
 packages-test:
-	tools/packages.sh ensure test
+	scripts/packages.sh ensure test
 
 # The full gate: every test under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz smoke run and the format check.
@@ -64,7 +64,7 @@ release:
 # a few lookups of every kind.
 demo: packages-demo
 	$(MAKE) release
-	tools/demo.sh $(BUILD)/demo
+	scripts/demo.sh $(BUILD)/demo
 
 # The benchmark against SQLite and an in-memory baseline (Release build),
 # then the whole `qvx build` process against the sqlite3 shell's import.
@@ -97,9 +97,9 @@ check-memory: packages-test
 # The house style: `make format` rewrites the C++ files in place,
 # `make check-format` lists the files that differ from it.
 format:
-	tools/format.sh fix
+	scripts/format.sh fix
 check-format:
-	tools/format.sh check
+	scripts/format.sh check
 
 clean:
 	rm -rf $(BUILD)

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "check_list.h"
-#include "table_reader.h"
+#include "host/input/table_reader.h"
 #include "zip_records.h"
 
 namespace fs = std::filesystem;
@@ -137,10 +137,10 @@ struct Verdicts {
 Verdicts ReadResults(const std::string& path, const std::vector<RowTruth>* truths,
                      const std::vector<ZipRecord>& records) {
   std::string error;
-  auto reader = qvxinput::TableReader::open(path, &error);
+  auto reader = qvxhost::TableReader::open(path, &error);
   if (!reader) throw std::runtime_error(path + ": " + error);
   Verdicts verdicts;
-  qvxinput::TableRow row;
+  qvxhost::TableRow row;
   reader->next(row);  // the header
   while (reader->next(row)) {
     if (row.size() < 7) throw std::runtime_error(path + ": a row with too few columns");

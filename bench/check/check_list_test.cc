@@ -12,8 +12,8 @@
 #include <memory>
 #include <sstream>
 
-#include "address_checker.h"
-#include "table_reader.h"
+#include "host/check/address_checker.h"
+#include "host/input/table_reader.h"
 
 namespace qvx::bench {
 namespace {
@@ -42,20 +42,20 @@ TEST(CheckList, CheckerAnswersMatchTheFaults) {
   qvx::Converter* raw = nullptr;
   ASSERT_EQ(OpenQVXConverter(QVX_DEFAULT_INDEX, &raw), qvx::ResultOk);
   std::unique_ptr<qvx::Converter> converter(raw);
-  qvxcheck::AddressChecker checker(*converter);
+  qvxhost::AddressChecker checker(*converter);
 
   std::string error;
-  auto reader = qvxinput::TableReader::open(listPath, &error);
+  auto reader = qvxhost::TableReader::open(listPath, &error);
   ASSERT_NE(reader, nullptr) << error;
-  qvxinput::TableRow row;
+  qvxhost::TableRow row;
   ASSERT_TRUE(reader->next(row));  // the header
   int counts[kFaultKinds][3] = {};
   for (std::size_t i = 0; reader->next(row); ++i) {
     ASSERT_LT(i, truths.size());
     ASSERT_EQ(row.size(), 5u);
-    const qvxcheck::CheckResult result = checker.check(row[1], row[2], row[3]);
-    const RowAnswer answer{qvxcheck::verdictName(result.verdict), result.reason,
-                           result.cityExpected, result.stateExpected, result.suggestion};
+    const qvxhost::CheckResult result = checker.check(row[1], row[2], row[3]);
+    const RowAnswer answer{qvxhost::verdictName(result.verdict), result.reason, result.cityExpected,
+                           result.stateExpected, result.suggestion};
     const Judgement judgement = JudgeRow(truths[i], records[truths[i].record], answer);
     ++counts[static_cast<int>(truths[i].fault)][static_cast<int>(judgement)];
     EXPECT_NE(judgement, Judgement::kWrong)

@@ -88,8 +88,8 @@ py::list Index::checkColumns(const py::sequence& zips, const py::sequence& citie
 py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
                            const std::vector<std::string>& cityTexts,
                            const std::vector<std::string>& stateTexts) {
-  std::vector<qvxcheck::CheckResult> results(zipTexts.size());
-  withoutGil([&](qvxcheck::AddressChecker& checker) {
+  std::vector<qvxhost::CheckResult> results(zipTexts.size());
+  withoutGil([&](qvxhost::AddressChecker& checker) {
     for (std::size_t i = 0; i < results.size(); ++i)
       results[i] = checker.check(zipTexts[i], cityTexts[i], stateTexts[i]);
   });
@@ -101,7 +101,7 @@ py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
 py::list Index::suggestCities(const std::string& city, const std::string& state) {
   std::vector<std::string> places;
   withoutGil(
-      [&](qvxcheck::AddressChecker& checker) { places = checker.suggestCities(city, state); });
+      [&](qvxhost::AddressChecker& checker) { places = checker.suggestCities(city, state); });
   py::list list(places.size());
   for (std::size_t i = 0; i < places.size(); ++i) list[i] = py::str(places[i]);
   return list;

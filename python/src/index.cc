@@ -3,12 +3,13 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "common/ascii.h"
 #include "gil_lock.h"
+#include "host/text/place_texts.h"
 #include "python_types.h"
 
 namespace qvxpy {
@@ -33,17 +34,6 @@ bool isNotFound(std::int32_t result) {
     default:
       return false;
   }
-}
-
-// The five digits of a ZIP code text that the library accepted: its leading
-// run of digits, the first five of nine ("902101234") or padded with zeros
-// ("501" is 00501); a ZIP+4 extension after '-' or a space is not part of it.
-std::string fiveDigitZip(const char* text) {
-  while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
-  std::string digits;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) digits += *text;
-  if (digits.size() > 5) return digits.substr(0, 5);
-  return std::string(5 - digits.size(), '0') + digits;
 }
 
 py::str strOf(const char* text) {
@@ -80,8 +70,8 @@ void Index::close() {
   converter_.reset();
 }
 
-qvxcheck::AddressChecker& Index::checker() {
-  if (!checker_) checker_ = std::make_unique<qvxcheck::AddressChecker>(*converter_);
+qvxhost::AddressChecker& Index::checker() {
+  if (!checker_) checker_ = std::make_unique<qvxhost::AddressChecker>(*converter_);
   return *checker_;
 }
 
@@ -111,10 +101,10 @@ py::object Index::lookup(const py::str& zip) {
   if (isNotFound(result)) return py::none();
   if (result != qvx::ResultOk) raiseResult(result, subject);
   // A text of five digits is its ZIP code already: the caller's str serves.
-  const bool fiveDigits = size == 5 && std::all_of(subject.begin(), subject.end(),
-                                                   [](char c) { return c >= '0' && c <= '9'; });
+  const bool fiveDigits =
+      size == 5 && std::all_of(subject.begin(), subject.end(), qvx::internal::isDigit);
   py::object zipText = fiveDigits ? py::reinterpret_borrow<py::object>(zip)
-                                  : py::object(py::str(fiveDigitZip(text)));
+                                  : py::object(py::str(qvxhost::canonicalZip(subject)));
   return makePlace(std::move(zipText), city.c_str(), found);
 }
 
@@ -168,9 +158,7 @@ py::list Index::states() {
 }
 
 py::object Index::stateName(const std::string& code) {
-  const bool twoLetters = code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
-                          std::isalpha(static_cast<unsigned char>(code[1]));
-  if (!twoLetters) raiseValueError("a state code is two letters");
+  if (!qvx::internal::isTwoLetters(code)) raiseValueError("a state code is two letters");
   GilFriendlyLock held(mutex_);
   const char* name = nullptr;
   if (converter().GetStateNames()->NameOfCode(textOf(code), &name) == 0) return py::none();

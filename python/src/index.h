@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "address_checker.h"
+#include "host/check/address_checker.h"
 #include "qvxconv.h"
 
 namespace qvxpy {
@@ -76,14 +76,14 @@ class Index {
   [[noreturn]] static void raiseClosed();
   // The checker of the open converter, made at its first use.
   // REQUIRES: the lock is held and the index is open.
-  qvxcheck::AddressChecker& checker();
+  qvxhost::AddressChecker& checker();
 
   std::string path_;
   std::mutex mutex_;
   // Both null once closed; guarded by mutex_. The checker borrows the
   // converter, so it is declared after it and destroyed first.
   std::unique_ptr<qvx::Converter> converter_;
-  std::unique_ptr<qvxcheck::AddressChecker> checker_;
+  std::unique_ptr<qvxhost::AddressChecker> checker_;
 };
 
 template <typename Work>

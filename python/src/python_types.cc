@@ -74,10 +74,10 @@ void loadPythonTypes() {
   const py::module_ errors = py::module_::import("qvxconv.errors");
   types.place = attributeOf(records, "Place");
   types.checkResult = attributeOf(records, "CheckResult");
-  for (const qvxcheck::Verdict verdict :
-       {qvxcheck::Verdict::kOk, qvxcheck::Verdict::kFixable, qvxcheck::Verdict::kInvalid})
+  for (const qvxhost::Verdict verdict :
+       {qvxhost::Verdict::kOk, qvxhost::Verdict::kFixable, qvxhost::Verdict::kInvalid})
     types.verdictNames[static_cast<int>(verdict)] =
-        PyUnicode_InternFromString(qvxcheck::verdictName(verdict));
+        PyUnicode_InternFromString(qvxhost::verdictName(verdict));
   types.emptyText = PyUnicode_InternFromString("");
   types.qvxError = attributeOf(errors, "QvxError");
   types.invalidArgument = attributeOf(errors, "InvalidArgumentError");
@@ -129,9 +129,9 @@ py::object makePlace(py::object zip, const char* city, const char* state) {
   return makeRecord(types.place, items);
 }
 
-py::object makeCheckResult(const qvxcheck::CheckResult& result) {
+py::object makeCheckResult(const qvxhost::CheckResult& result) {
   // Most rows are right: they share one record, as a tuple may.
-  const bool plainOk = result.verdict == qvxcheck::Verdict::kOk && result.reason.empty() &&
+  const bool plainOk = result.verdict == qvxhost::Verdict::kOk && result.reason.empty() &&
                        result.cityExpected.empty() && result.stateExpected.empty() &&
                        result.suggestion.empty();
   if (plainOk && types.okResult != nullptr)

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "address_checker.h"
+#include "host/check/address_checker.h"
 
 namespace qvxpy {
 
@@ -25,7 +25,7 @@ py::object makePlace(py::object zip, const char* city, const char* state);
 
 // A new qvxconv.CheckResult(status, reason, city_expected, state_expected,
 // suggestion) of a checker's verdict. REQUIRES: the GIL is held.
-py::object makeCheckResult(const qvxcheck::CheckResult& result);
+py::object makeCheckResult(const qvxhost::CheckResult& result);
 
 // The class qvxconv.Place.
 py::handle placeType();

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/ascii.h"
+
 namespace qvx::internal {
 namespace {
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
@@ -25,13 +25,13 @@ bool holdsControlByte(std::uint64_t word) {
 
 bool isZipText(const char* text) {
   for (int i = 0; i < 5; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (!isDigit(text[i])) return false;
   }
   return text[5] == '\0';
 }
 
 bool isStateText(const char* text) {
-  return isAsciiLetter(text[0]) && isAsciiLetter(text[1]) && text[2] == '\0';
+  return isLetter(text[0]) && isLetter(text[1]) && text[2] == '\0';
 }
 
 bool isCityText(const char* text, std::size_t length) {

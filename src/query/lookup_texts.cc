@@ -9,10 +9,6 @@
 namespace qvx::internal {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // The number of digits at text, up to end.
 std::size_t digitRun(const char* text, const char* end) {
   const char* p = text;
@@ -56,7 +52,7 @@ bool ReadStateText(const char* text, char code[2]) {
     return true;
   }
   const std::string state = NormaliseName(text);
-  if (state.size() == 2 && isLetter(state[0]) && isLetter(state[1])) {
+  if (isTwoLetters(state)) {
     code[0] = upperAscii(state[0]);
     code[1] = upperAscii(state[1]);
     return true;

@@ -11,8 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 complete() { :; }  # the script registers itself; not needed here
-# shellcheck source=../../tools/qvx-completion.bash
-source "$source_dir/tools/qvx-completion.bash"
+# shellcheck source=../../tools/qvx/qvx-completion.bash
+source "$source_dir/tools/qvx/qvx-completion.bash"
 
 # expect WANT WORD...: completing the last word of `qvx WORD...` gives WANT
 # (sorted, as bash shows them).

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/packages.sh against a fake dpkg-query, apt-get, sudo and id: which
+# scripts/packages.sh against a fake dpkg-query, apt-get, sudo and id: which
 # packages it finds missing, what it runs to install them, and how it stops
 # when it cannot. Nothing is installed; everything happens in a temporary
 # folder. The README's install lines must be the script's.
@@ -8,7 +8,7 @@
 set -uo pipefail
 
 source_dir=$(cd "$1" && pwd)
-script="$source_dir/tools/packages.sh"
+script="$source_dir/scripts/packages.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -1,0 +1,115 @@
+#include "host/build/input_pass.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace qvxhost {
+namespace {
+
+using qvxhost::ColumnMap;
+using qvxhost::TableReader;
+using qvxhost::TableRow;
+
+// Rows between two looks at the cancel flag.
+constexpr std::uint64_t kRowsPerCancelCheck = 4096;
+
+// "zip, city, state from columns 2, 3, 5 (GeoNames postal code file)".
+std::string describeMap(const ColumnMap& map, bool byOption) {
+  std::string names;
+  std::string columns;
+  for (std::size_t f = 0; f < qvxhost::kFieldCount; ++f) {
+    if (!map.position[f]) continue;
+    names += (names.empty() ? "" : ", ") +
+             std::string(qvxhost::fieldName(static_cast<qvxhost::Field>(f)));
+    columns += (columns.empty() ? "" : ", ") + std::to_string(*map.position[f] + 1);
+  }
+  const char* how = map.geoNames ? "GeoNames postal code file"
+                    : byOption   ? "--columns"
+                                 : "named by the header";
+  return names + " from columns " + columns + " (" + how + ")";
+}
+
+// Prints a mapping failure: its first line after the file's name and line,
+// the hints below it as they are.
+void reportMappingFailure(const std::string& name, const std::string& error) {
+  const std::size_t firstEnd = error.find('\n');
+  std::fprintf(stderr, "%s:1: %s\n%s", name.c_str(), error.substr(0, firstEnd).c_str(),
+               firstEnd == std::string::npos ? "" : error.substr(firstEnd + 1).c_str());
+}
+
+// Why the reader stopped early, and the exit status that goes with it.
+InputOutcome reportReaderFailure(const std::string& name, const TableReader& reader) {
+  const bool readError = reader.error().rfind("read error", 0) == 0;
+  std::fprintf(stderr, "%s:%" PRIu64 ": %s; reading stopped here%s\n", name.c_str(),
+               reader.errorLine(), reader.error().c_str(),
+               readError ? "" : ", so no index is written (is this a table of ZIP codes?)");
+  return readError ? InputOutcome::readError : InputOutcome::rejected;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<TableReader>> openInputs(const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<TableReader>> readers;
+  for (const std::string& name : names) {
+    std::string error;
+    auto reader = TableReader::open(name, &error);
+    if (!reader) {
+      std::fprintf(stderr, "qvx: cannot read %s: %s\n", name.c_str(), error.c_str());
+      return {};
+    }
+    readers.push_back(std::move(reader));
+  }
+  return readers;
+}
+
+InputOutcome readInputs(const std::vector<std::unique_ptr<TableReader>>& readers,
+                        const std::vector<std::string>& names, const InputPassOptions& options,
+                        RowChecker& checker, ReportFile& report, qvx::CancelFlag& cancel) {
+  TableRow row;
+  std::string faults;
+  for (std::uint32_t file = 0; file < readers.size(); ++file) {
+    TableReader& reader = *readers[file];
+    const std::string& name = names[file];
+    if (!reader.next(row)) {
+      if (!reader.error().empty()) return reportReaderFailure(name, reader);
+      std::fprintf(stderr, "%s: the file is empty\n", name.c_str());
+      return InputOutcome::rejected;
+    }
+    const qvxhost::MappingResult mapping =
+        qvxhost::mapColumns(row.fields(), reader.delimiter(), options.mapping);
+    if (!mapping.map) {
+      reportMappingFailure(name, mapping.error);
+      return InputOutcome::rejected;
+    }
+    const ColumnMap& map = *mapping.map;
+    const std::uint64_t rowsBefore = checker.rowsRead();
+    bool haveRow = !map.firstRowIsHeader || reader.next(row);
+    for (; haveRow; haveRow = reader.next(row)) {
+      const Location at{file, row.line()};
+      if (!checker.check(qvxhost::mapRow(row.fields(), map), at, row.fields(), reader.delimiter(),
+                         &faults) &&
+          report.isOpen())
+        report.add(name, at.line, faults, rowAsRead(row.fields(), reader.delimiter()));
+      if (checker.full()) {
+        std::fprintf(stderr,
+                     "%s:%" PRIu64 ": reading stopped here: an index holds at most %" PRIu32
+                     " ZIP "
+                     "codes, and the input has more\n",
+                     name.c_str(), at.line, qvx::kMaxIndexRecords);
+        return InputOutcome::rejected;
+      }
+      if ((checker.rowsRead() % kRowsPerCancelCheck) == 0 && cancel.IsCancelled())
+        return InputOutcome::cancelled;
+    }
+    if (!reader.error().empty()) return reportReaderFailure(name, reader);
+    if (!options.quiet) {
+      const std::uint64_t rows = checker.rowsRead() - rowsBefore;
+      std::fprintf(stderr, "%s: read %" PRIu64 " row%s; %s\n", name.c_str(), rows,
+                   rows == 1 ? "" : "s",
+                   describeMap(map, !options.mapping.columns.empty()).c_str());
+    }
+  }
+  return cancel.IsCancelled() ? InputOutcome::cancelled : InputOutcome::complete;
+}
+
+}  // namespace qvxhost

@@ -1,0 +1,81 @@
+#include "host/build/output_guard.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qvxhost {
+namespace {
+
+// The first bytes of every index file.
+constexpr char kIndexMagic[4] = {'Q', 'V', 'M', '\0'};
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool startsLikeAnIndex(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char head[sizeof kIndexMagic] = {};
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return got == static_cast<ssize_t>(sizeof head) &&
+         std::memcmp(head, kIndexMagic, sizeof head) == 0;
+}
+
+const char* kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+std::optional<std::string> cannotCreate(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  const std::string folder = folderOf(path);
+  if (::stat(folder.c_str(), &info) != 0)
+    return "the folder " + folder + " cannot be used: " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "the folder " + folder + " is not writable: " + std::strerror(errno);
+  return std::nullopt;
+}
+
+std::optional<std::string> isAnInput(const std::string& path,
+                                     const std::vector<std::string>& inputs) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return std::nullopt;  // nothing there yet
+  for (const std::string& input : inputs) {
+    struct stat source {};
+    const int got = input == "-" ? ::fstat(STDIN_FILENO, &source) : ::stat(input.c_str(), &source);
+    if (got == 0 && sameFile(source, target)) return "it is the input " + input;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> notToReplace(const std::string& path,
+                                        const std::vector<std::string>& inputs) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return std::nullopt;  // nothing there yet
+  if (auto input = isAnInput(path, inputs)) return *input + ", and writing would destroy its data";
+  if (!S_ISREG(target.st_mode)) return std::string("it exists and is ") + kindOf(target.st_mode);
+  if (target.st_size > 0 && !startsLikeAnIndex(path)) return "it exists and is not an index file";
+  return std::nullopt;
+}
+
+}  // namespace qvxhost

@@ -1,0 +1,78 @@
+#include "host/text/name_matching.h"
+
+#include <array>
+
+#include "common/ascii.h"
+#include "query/lookup_texts.h"
+
+namespace qvxhost {
+namespace {
+
+using qvx::internal::upperAscii;
+
+bool isWordCharacter(char c) { return qvx::internal::isLetter(c) || qvx::internal::isDigit(c); }
+
+// The word an abbreviation stands for, or the word itself.
+std::string_view expandWord(std::string_view word) {
+  struct Abbreviation {
+    std::string_view shortForm;
+    std::string_view longForm;
+  };
+  static constexpr std::array<Abbreviation, 5> kAbbreviations = {
+      {{"ST", "SAINT"}, {"STE", "SAINTE"}, {"FT", "FORT"}, {"MT", "MOUNT"}, {"PT", "POINT"}}};
+  for (const Abbreviation& a : kAbbreviations)
+    if (word == a.shortForm) return a.longForm;
+  return word;
+}
+
+}  // namespace
+
+void normalizeName(std::string_view text, std::string& out) {
+  // The library reads a zero-terminated text: one with a NUL inside is read
+  // up to it, as every lookup would read it.
+  const std::string terminated(text.substr(0, text.find('\0')));
+  qvx::internal::ReadCityText(terminated.c_str(), out);
+  for (char& c : out) c = upperAscii(c);
+}
+
+std::string normalizeName(std::string_view text) {
+  std::string out;
+  normalizeName(text, out);
+  return out;
+}
+
+void matchKey(std::string_view text, std::string& out) {
+  out.clear();
+  char word[8];  // a word long enough to be an abbreviation, upper-cased
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!isWordCharacter(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && isWordCharacter(text[end])) ++end;
+    const std::size_t length = end - i;
+    if (length <= 3) {
+      for (std::size_t k = 0; k < length; ++k) word[k] = upperAscii(text[i + k]);
+      out.append(expandWord(std::string_view(word, length)));
+    } else {
+      for (std::size_t k = i; k < end; ++k) out.push_back(upperAscii(text[k]));
+    }
+    i = end;
+  }
+}
+
+std::string matchKey(std::string_view text) {
+  std::string out;
+  matchKey(text, out);
+  return out;
+}
+
+int misspellingAllowance(std::size_t keyLength) {
+  if (keyLength <= 3) return 0;
+  if (keyLength <= 5) return 1;
+  return 2;
+}
+
+}  // namespace qvxhost

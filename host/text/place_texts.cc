@@ -1,0 +1,74 @@
+#include "host/text/place_texts.h"
+
+#include <algorithm>
+
+#include "common/ascii.h"
+#include "host/text/name_matching.h"
+
+namespace qvxhost {
+namespace {
+
+using qvx::internal::isDigit;
+using qvx::internal::isSpace;
+using qvx::internal::isTwoLetters;
+
+std::string trimmed(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isSpace(text[begin])) ++begin;
+  while (end > begin && isSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::string joinWords(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
+void splitCityAndState(qvx::StateNameDirectory& names, const std::vector<std::string>& words,
+                       std::string& city, std::string& state) {
+  std::size_t stateWords = 1;
+  for (std::size_t count = words.size() - 1; count > 1; --count) {
+    const std::vector<std::string> tail(words.end() - static_cast<std::ptrdiff_t>(count),
+                                        words.end());
+    const char* code = nullptr;
+    if (names.CodeOfName(trimmed(joinWords(tail)).c_str(), &code)) {
+      stateWords = count;
+      break;
+    }
+  }
+  const auto cut = words.end() - static_cast<std::ptrdiff_t>(stateWords);
+  city = joinWords(std::vector<std::string>(words.begin(), cut));
+  state = joinWords(std::vector<std::string>(cut, words.end()));
+}
+
+std::string canonicalZip(std::string_view acceptedText, std::string& typedDigits) {
+  const std::string text = trimmed(std::string(acceptedText));
+  const std::size_t digits =
+      static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), isDigit) - text.begin());
+  // Nine digits are a ZIP code and its extension without a separator.
+  typedDigits = text.substr(0, digits == 9 ? 5 : digits);
+  if (typedDigits.size() >= 5) return typedDigits;
+  return std::string(5 - typedDigits.size(), '0') + typedDigits;
+}
+
+std::string canonicalZip(std::string_view acceptedText) {
+  std::string typedDigits;
+  return canonicalZip(acceptedText, typedDigits);
+}
+
+std::string canonicalCity(const std::string& text) { return normalizeName(text); }
+
+std::string canonicalState(qvx::StateNameDirectory& names, const std::string& text) {
+  // Inner runs of spaces read as one, as the library reads state names.
+  const std::string state = canonicalCity(text);
+  if (isTwoLetters(state)) return state;
+  const char* code = nullptr;
+  if (names.CodeOfName(state.c_str(), &code)) return code;
+  return state;
+}
+
+}  // namespace qvxhost

@@ -1,0 +1,46 @@
+// place_texts.h: what a person types for a place (words after a command, a
+// field of a form), turned into the texts the library reads, and the
+// library's texts back into the canonical form every front end shows.
+//
+// The library alone decides whether a text is a ZIP code, a state or a city
+// (qvxconv.h says how it reads them); these helpers only split and join
+// words and spell accepted texts the one way the answers show them.
+#ifndef QVX_HOST_TEXT_PLACE_TEXTS_H
+#define QVX_HOST_TEXT_PLACE_TEXTS_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qvxconv.h"
+
+namespace qvxhost {
+
+// The words joined by single spaces: `qvx states-of Beverly Hills` asks for
+// "Beverly Hills" as `qvx states-of "Beverly Hills"` does.
+std::string joinWords(const std::vector<std::string>& words);
+
+// Splits the words of `qvx city` into a city and a state: the state is the
+// longest run of last words that is a state name ("... New York"), else the
+// last word; the words before it are the city. REQUIRES: words.size() >= 2.
+void splitCityAndState(qvx::StateNameDirectory& names, const std::vector<std::string>& words,
+                       std::string& city, std::string& state);
+
+// The five digits of a ZIP text that the library accepted (did not answer
+// ResultInvalidZip): "2134" gives "02134", " 90210-1234" gives "90210". The
+// digits as typed go to typedDigits ("2134"), so the tool can say when it
+// added leading zeros.
+std::string canonicalZip(std::string_view acceptedText, std::string& typedDigits);
+std::string canonicalZip(std::string_view acceptedText);
+
+// A city as the answers spell it: its normal form (name_matching.h), upper
+// case.
+std::string canonicalCity(const std::string& text);
+
+// A state as the answers spell it: the upper-case code of a two-letter code
+// or of a state name; any other text trimmed and upper-cased.
+std::string canonicalState(qvx::StateNameDirectory& names, const std::string& text);
+
+}  // namespace qvxhost
+
+#endif  // QVX_HOST_TEXT_PLACE_TEXTS_H

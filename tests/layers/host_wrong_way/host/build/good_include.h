@@ -1,0 +1,2 @@
+// The build room may read texts.
+#include "host/text/place_texts.h"
