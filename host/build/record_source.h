@@ -13,10 +13,9 @@
 namespace qvxhost {
 
 // Delivers its records once to ScanNext and once to LoadNext, in the same
-// order. The city texts handed out point into the records, the ZIP code and
-// state texts into the source, written anew for each record. The library
-// reads no record after the load pass, so when LoadNext reaches the end the
-// records are freed and the rest of the build reuses their memory.
+// order. The texts handed out are the records' own, valid until LoadNext
+// reaches the end: the library reads no record after the load pass, so the
+// records are freed then and the rest of the build reuses their memory.
 // REQUIRES: records.rows.size() <= qvx::kMaxIndexRecords.
 class RecordSource final : public qvx::DataSource {
  public:
@@ -32,8 +31,7 @@ class RecordSource final : public qvx::DataSource {
   std::optional<Location> lastDelivered() const { return last_; }
 
  private:
-  // Makes the record at position the one delivered last, writes its texts
-  // and returns it.
+  // Makes the record at position the one delivered last and returns it.
   const InputRecord& deliver(std::size_t position);
 
   InputRecords records_;
@@ -41,9 +39,6 @@ class RecordSource final : public qvx::DataSource {
   std::optional<Location> last_;
   std::size_t nextScan_ = 0;  // the pass cursors are independent of each other
   std::size_t nextLoad_ = 0;
-  char zip_[6] = {};  // the delivered record's texts, NUL-terminated
-  char state_[3] = {};
-  char zipState_[3] = {};
 };
 
 }  // namespace qvxhost

@@ -33,12 +33,12 @@ int zipNumber(std::string_view text) {
 }
 
 // A two-letter code in capitals.
-void copyCode(std::string_view code, char (&to)[2]) {
+void copyCode(std::string_view code, char (&to)[3]) {
   to[0] = qvx::internal::upperAscii(code[0]);
   to[1] = qvx::internal::upperAscii(code[1]);
 }
 
-std::string_view codeText(const char (&code)[2]) { return {code, 2}; }
+std::string_view codeText(const char (&code)[3]) { return {code, 2}; }
 
 // The state codes, two capital letters each, as a bit per code.
 class StateSet {
@@ -113,7 +113,7 @@ bool RowChecker::check(const qvxhost::MappedRow& row, Location at,
   const bool repeated = first != 0;
   if (repeated && policy_ == DuplicatePolicy::kError) {
     const Location earlier =
-        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_.location(first - 1);
+        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_[first - 1].at;
     const std::string first =
         earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
     fault(FaultKind::kDuplicate,
@@ -141,8 +141,7 @@ std::uint32_t RowChecker::firstRowOf(std::uint32_t number) {
     firstRows_.assign(kZipNumbers, 0);
     for (std::uint32_t i = 0; i < badFirst_.size(); ++i)
       firstRows_[badFirst_[i].number] = kBadRow | i;
-    for (std::uint32_t p = 0; p < records_.rows.size(); ++p)
-      firstRows_[records_.rows[p].zip()] = p + 1;
+    for (std::uint32_t p = 0; p < records_.size(); ++p) firstRows_[records_[p].zipNumber()] = p + 1;
   }
   return firstRows_[number];
 }
@@ -157,33 +156,23 @@ void RowChecker::noteFirstRow(std::uint32_t number, std::uint32_t first) {
 void RowChecker::keep(const qvxhost::MappedRow& row, Location at,
                       std::span<const std::string> fields, char delimiter, std::uint32_t number,
                       std::uint32_t first) {
-  std::uint32_t position = static_cast<std::uint32_t>(records_.rows.size());
+  std::uint32_t position = static_cast<std::uint32_t>(records_.size());
   if (first != 0 && (first & kBadRow) == 0) {  // two good rows: the policy picks one
     ++duplicatesDropped_;
     if (policy_ == DuplicatePolicy::kFirst) return;
     position = first - 1;
   } else {
     noteFirstRow(number, position + 1);
-    records_.rows.emplace_back();
+    records_.emplace_back();
   }
-  records_.place(position, number, at);
-  InputRecord& record = records_.rows[position];
-  const std::string_view city = row.field[qvxhost::kCity];
+  InputRecord& record = records_[position];
+  const std::string_view zip = row.field[qvxhost::kZip];
   const std::string_view zipState = row.field[qvxhost::kZipState];
+  record.at = at;
+  record.city.assign(row.field[qvxhost::kCity]);
+  zip.copy(record.zip, 5);
   copyCode(row.field[qvxhost::kState], record.state);
   copyCode(zipState.empty() ? row.field[qvxhost::kState] : zipState, record.zipState);
-  // Rows in ZIP code order often have the city of the row before: one copy
-  // of its text serves both.
-  const std::string_view lastCity =
-      records_.cities.empty() ? std::string_view()
-                              : std::string_view(records_.cities)
-                                    .substr(lastCity_, records_.cities.size() - 1 - lastCity_);
-  if (records_.cities.empty() || lastCity != city) {
-    lastCity_ = static_cast<std::uint32_t>(records_.cities.size());
-    records_.cities.append(city);
-    records_.cities.push_back('\0');
-  }
-  record.city = lastCity_;
   if (record.zipState[0] != record.state[0] || record.zipState[1] != record.state[1])
     rowTexts_[position] = rowAsRead(fields, delimiter);
   else if (!rowTexts_.empty())
@@ -192,23 +181,23 @@ void RowChecker::keep(const qvxhost::MappedRow& row, Location at,
 
 std::vector<BadRow> RowChecker::finish() {
   StateSet cityStates;
-  for (std::size_t i = 0; i < records_.rows.size(); ++i)
-    cityStates.insert(codeText(records_.rows[i].state));
+  for (const InputRecord& record : records_) cityStates.insert(codeText(record.state));
   std::vector<BadRow> bad;
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < records_.rows.size(); ++i) {
-    const InputRecord& record = records_.rows[i];
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const InputRecord& record = records_[i];
     if (!cityStates.contains(codeText(record.zipState))) {
-      const Location at = records_.location(i);
+      const Location at = record.at;
       const std::string detail = "ZIP state " + shownText(codeText(record.zipState)) +
                                  " is the state of no city in the input";
       log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(codeText(record.zipState)));
       bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
       continue;
     }
-    records_.copy(i, kept++);
+    if (kept != i) records_[kept] = std::move(records_[i]);
+    ++kept;
   }
-  records_.truncate(kept);
+  records_.resize(kept);
   badRows_ += bad.size();
   return bad;
 }

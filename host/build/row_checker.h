@@ -49,7 +49,7 @@ class RowChecker {
 
   // True once the records hold more ZIP codes than an index can: reading
   // more cannot make the input fit.
-  bool full() const { return records_.rows.size() > qvx::kMaxIndexRecords; }
+  bool full() const { return records_.size() > qvx::kMaxIndexRecords; }
 
   // After the last row: drops the records whose ZIP state is no city's state,
   // logs them, and returns them for the report.
@@ -82,7 +82,7 @@ class RowChecker {
   FaultLog& log_;
   DuplicatePolicy policy_;
   // The first row that carried a ZIP number (any row with a valid ZIP code):
-  // 0 when none, 1 + its position in records_.rows for a good row, kBadRow |
+  // 0 when none, 1 + its position in records_ for a good row, kBadRow |
   // its position in badFirst_ for a bad one. Most tables carry each ZIP code
   // once, so a bit per number says which have been seen, and the table of
   // first rows is made from the records when a number first comes again.
@@ -91,9 +91,8 @@ class RowChecker {
   std::vector<std::uint32_t> firstRows_;  // empty until a ZIP number repeats
   std::vector<BadFirst> badFirst_;
   InputRecords records_;
-  std::uint32_t lastCity_ = 0;  // where the text last added to records_.cities starts
   // The rows as read of the records whose ZIP state differs from their state
-  // (the only ones the last check can refuse), by position in records_.rows.
+  // (the only ones the last check can refuse), by position in records_.
   std::unordered_map<std::uint32_t, std::string> rowTexts_;
   std::uint64_t rowsRead_ = 0;
   std::uint64_t badRows_ = 0;

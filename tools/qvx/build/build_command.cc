@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "exit_status.h"
-#include "host/build/build_heap.h"
 #include "host/build/data_date.h"
 #include "host/build/fault_log.h"
 #include "host/build/input_pass.h"
@@ -25,7 +24,6 @@
 namespace qvxtool {
 
 using qvxhost::BadRow;
-using qvxhost::BuildHeap;
 using qvxhost::cannotCreate;
 using qvxhost::describeIrregularFile;
 using qvxhost::FaultLog;
@@ -127,7 +125,7 @@ int reportFaults(const BuildOptions& options, const FaultLog& log, const RowChec
     log.print(stderr);
   }
   if (options.skipInvalid) return 0;
-  const std::uint64_t good = checker.records().rows.size();
+  const std::uint64_t good = checker.records().size();
   std::fprintf(stderr, "qvx: no index written. %s%s\n",
                good == 0 ? "No row is free of faults."
                          : ("To build one from the " + std::to_string(good) + " good " +
@@ -153,7 +151,6 @@ std::string keptText(const RowChecker& checker, std::size_t kept) {
 
 int runBuild(const BuildOptions& options) {
   InterruptFlag interrupt;
-  const BuildHeap heap;
 
   std::optional<qvx::DataDate> givenDate;
   if (!options.date.empty()) {
@@ -192,7 +189,7 @@ int runBuild(const BuildOptions& options) {
   const std::vector<BadRow> lateBadRows = checker.finish();
   if (const int status = finishReport(options, report, lateBadRows); status != 0) return status;
   if (const int status = reportFaults(options, log, checker); status != 0) return status;
-  if (checker.records().rows.empty()) {
+  if (checker.records().empty()) {
     std::fprintf(
         stderr, "qvx: no index written: %s\n",
         checker.rowsRead() == 0 ? "the input has no data rows" : "no row is free of faults");
@@ -206,7 +203,7 @@ int runBuild(const BuildOptions& options) {
     return kExitRejected;
   }
   const std::unique_ptr<qvx::IndexCreator> creator(rawCreator);
-  const std::size_t kept = checker.records().rows.size();
+  const std::size_t kept = checker.records().size();
   RecordSource source(checker.takeRecords());
   // Quiet builds show no progress but keep the library's reason for a refusal.
   ProgressDisplay display(options.quiet ? nullptr : stderr,
