@@ -31,16 +31,17 @@ std::string describeMap(const ColumnMap& map, bool byOption) {
 
 // Prints a mapping failure: its first line after the file's name and line,
 // the hints below it as they are.
-void reportMappingFailure(const std::string& name, const std::string& error) {
+void reportMappingFailure(std::FILE* messages, const std::string& name, const std::string& error) {
   const std::size_t firstEnd = error.find('\n');
-  std::fprintf(stderr, "%s:1: %s\n%s", name.c_str(), error.substr(0, firstEnd).c_str(),
+  std::fprintf(messages, "%s:1: %s\n%s", name.c_str(), error.substr(0, firstEnd).c_str(),
                firstEnd == std::string::npos ? "" : error.substr(firstEnd + 1).c_str());
 }
 
 // Why the reader stopped early, and the exit status that goes with it.
-InputOutcome reportReaderFailure(const std::string& name, const TableReader& reader) {
+InputOutcome reportReaderFailure(std::FILE* messages, const std::string& name,
+                                 const TableReader& reader) {
   const bool readError = reader.error().rfind("read error", 0) == 0;
-  std::fprintf(stderr, "%s:%" PRIu64 ": %s; reading stopped here%s\n", name.c_str(),
+  std::fprintf(messages, "%s:%" PRIu64 ": %s; reading stopped here%s\n", name.c_str(),
                reader.errorLine(), reader.error().c_str(),
                readError ? "" : ", so no index is written (is this a table of ZIP codes?)");
   return readError ? InputOutcome::readError : InputOutcome::rejected;
@@ -48,13 +49,16 @@ InputOutcome reportReaderFailure(const std::string& name, const TableReader& rea
 
 }  // namespace
 
-std::vector<std::unique_ptr<TableReader>> openInputs(const std::vector<std::string>& names) {
+std::vector<std::unique_ptr<TableReader>> openInputs(const std::vector<std::string>& names,
+                                                     const std::string& program,
+                                                     std::FILE* messages) {
   std::vector<std::unique_ptr<TableReader>> readers;
   for (const std::string& name : names) {
     std::string error;
     auto reader = TableReader::open(name, &error);
     if (!reader) {
-      std::fprintf(stderr, "qvx: cannot read %s: %s\n", name.c_str(), error.c_str());
+      std::fprintf(messages, "%s: cannot read %s: %s\n", program.c_str(), name.c_str(),
+                   error.c_str());
       return {};
     }
     readers.push_back(std::move(reader));
@@ -64,21 +68,22 @@ std::vector<std::unique_ptr<TableReader>> openInputs(const std::vector<std::stri
 
 InputOutcome readInputs(const std::vector<std::unique_ptr<TableReader>>& readers,
                         const std::vector<std::string>& names, const InputPassOptions& options,
-                        RowChecker& checker, ReportFile& report, qvx::CancelFlag& cancel) {
+                        RowChecker& checker, ReportFile& report, qvx::CancelFlag& cancel,
+                        std::FILE* messages) {
   TableRow row;
   std::string faults;
   for (std::uint32_t file = 0; file < readers.size(); ++file) {
     TableReader& reader = *readers[file];
     const std::string& name = names[file];
     if (!reader.next(row)) {
-      if (!reader.error().empty()) return reportReaderFailure(name, reader);
-      std::fprintf(stderr, "%s: the file is empty\n", name.c_str());
+      if (!reader.error().empty()) return reportReaderFailure(messages, name, reader);
+      std::fprintf(messages, "%s: the file is empty\n", name.c_str());
       return InputOutcome::rejected;
     }
     const qvxhost::MappingResult mapping =
         qvxhost::mapColumns(row.fields(), reader.delimiter(), options.mapping);
     if (!mapping.map) {
-      reportMappingFailure(name, mapping.error);
+      reportMappingFailure(messages, name, mapping.error);
       return InputOutcome::rejected;
     }
     const ColumnMap& map = *mapping.map;
@@ -91,7 +96,7 @@ InputOutcome readInputs(const std::vector<std::unique_ptr<TableReader>>& readers
           report.isOpen())
         report.add(name, at.line, faults, rowAsRead(row.fields(), reader.delimiter()));
       if (checker.full()) {
-        std::fprintf(stderr,
+        std::fprintf(messages,
                      "%s:%" PRIu64 ": reading stopped here: an index holds at most %" PRIu32
                      " ZIP "
                      "codes, and the input has more\n",
@@ -101,10 +106,10 @@ InputOutcome readInputs(const std::vector<std::unique_ptr<TableReader>>& readers
       if ((checker.rowsRead() % kRowsPerCancelCheck) == 0 && cancel.IsCancelled())
         return InputOutcome::cancelled;
     }
-    if (!reader.error().empty()) return reportReaderFailure(name, reader);
+    if (!reader.error().empty()) return reportReaderFailure(messages, name, reader);
     if (!options.quiet) {
       const std::uint64_t rows = checker.rowsRead() - rowsBefore;
-      std::fprintf(stderr, "%s: read %" PRIu64 " row%s; %s\n", name.c_str(), rows,
+      std::fprintf(messages, "%s: read %" PRIu64 " row%s; %s\n", name.c_str(), rows,
                    rows == 1 ? "" : "s",
                    describeMap(map, !options.mapping.columns.empty()).c_str());
     }

@@ -5,6 +5,7 @@
 #ifndef QVX_HOST_BUILD_INPUT_PASS_H
 #define QVX_HOST_BUILD_INPUT_PASS_H
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@
 namespace qvxhost {
 
 // Opens every input before any is read, so that a missing, unreadable or
-// folder input is reported at once. Returns an empty vector after printing
-// "qvx: cannot read NAME: REASON" for the first that fails.
-std::vector<std::unique_ptr<qvxhost::TableReader>> openInputs(
-    const std::vector<std::string>& names);
+// folder input is reported at once. Returns an empty vector after writing
+// "PROGRAM: cannot read NAME: REASON" to messages for the first that fails.
+std::vector<std::unique_ptr<qvxhost::TableReader>> openInputs(const std::vector<std::string>& names,
+                                                              const std::string& program,
+                                                              std::FILE* messages);
 
 struct InputPassOptions {
   qvxhost::MappingOptions mapping;
@@ -37,12 +39,13 @@ enum class InputOutcome {
 };
 
 // Reads readers[i] (named names[i]) in turn into checker, writing each bad row
-// to report when it is open. Prints a line per file (unless quiet) and the
-// reason when reading stops early. Returns 0 when every file was read to its
+// to report when it is open. Writes a line per file to messages (unless
+// quiet) and the reason when reading stops early. Returns 0 when every file was read to its
 // end, or why it stopped early.
 InputOutcome readInputs(const std::vector<std::unique_ptr<qvxhost::TableReader>>& readers,
                         const std::vector<std::string>& names, const InputPassOptions& options,
-                        RowChecker& checker, ReportFile& report, qvx::CancelFlag& cancel);
+                        RowChecker& checker, ReportFile& report, qvx::CancelFlag& cancel,
+                        std::FILE* messages);
 
 }  // namespace qvxhost
 

@@ -56,6 +56,13 @@ std::optional<std::string> cannotCreate(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<std::string> cannotReplace(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return std::nullopt;
+  return std::string("it is ") + kindOf(target.st_mode) +
+         ", and an index file can only take the place of a regular file";
+}
+
 std::optional<std::string> isAnInput(const std::string& path,
                                      const std::vector<std::string>& inputs) {
   struct stat target {};
@@ -73,7 +80,7 @@ std::optional<std::string> notToReplace(const std::string& path,
   struct stat target {};
   if (::stat(path.c_str(), &target) != 0) return std::nullopt;  // nothing there yet
   if (auto input = isAnInput(path, inputs)) return *input + ", and writing would destroy its data";
-  if (!S_ISREG(target.st_mode)) return std::string("it exists and is ") + kindOf(target.st_mode);
+  if (!S_ISREG(target.st_mode)) return std::nullopt;  // cannotReplace says why
   if (target.st_size > 0 && !startsLikeAnIndex(path)) return "it exists and is not an index file";
   return std::nullopt;
 }

@@ -30,15 +30,15 @@ import pathlib
 from collections.abc import Callable, Iterable
 from typing import Any
 
-from . import _check, _rows
+from . import _build_input, _check, _core
 from ._core import Index
-from ._core import _build as _core_build
 from ._records import CheckResult, Place
 from .errors import (
     BuildError,
     IndexFileError,
     IndexFormatError,
     IndexWriteError,
+    InputError,
     InvalidArgumentError,
     QvxError,
 )
@@ -58,6 +58,7 @@ __all__ = [
     "IndexFormatError",
     "BuildError",
     "IndexWriteError",
+    "InputError",
 ]
 
 for _public in (Index, Place, CheckResult):
@@ -83,44 +84,56 @@ def open(path: str | os.PathLike[str] | None = None) -> Index:  # noqa: A001 (li
 
 
 def build(
-    source: str | os.PathLike[str] | Iterable[Any],
+    source: str | os.PathLike[str] | Iterable[str | os.PathLike[str]] | Iterable[Any],
     out_path: str | os.PathLike[str],
     date: datetime.date | None = None,
     progress: Callable[[str, float], object] | None = None,
-) -> None:
-    """Builds an index file from a table of ZIP codes.
+    *,
+    on_duplicate: str = "error",
+    skip_invalid: bool = False,
+    report: str | os.PathLike[str] | None = None,
+) -> str:
+    """Builds an index file from tables of ZIP codes, as ``qvx build`` does.
 
-    source is the path of a CSV or tab-separated file whose header names the
-    columns zip, city, state and, if wanted, zip_state (in any order and
-    letter case; other columns are ignored), or an iterable of rows, each a
-    (zip, city, state) or (zip, city, state, zip_state) tuple or a mapping
-    with those keys. zip_state is the ZIP code's own state when it differs
-    from the city's.
+    source is the path of a table file, a list of pathlib.Path (or other
+    os.PathLike) objects naming several, or an iterable of rows. A file is read as the tool reads it: CSV or tab-separated with a
+    header naming its columns (zip, city, state and optionally zip_state, by
+    any of the names the tool knows, such as "Zip Code", "Town" or "ST"), or
+    a GeoNames postal code file. A row is a (zip, city, state) or
+    (zip, city, state, zip_state) tuple or a mapping with those keys.
 
-    Every row is checked first (a five-digit ZIP code, a city, two-letter
-    states, each ZIP code once); ValueError lists every faulty row.
+    Every row is checked as the tool checks it; InputError (a BuildError and
+    a ValueError) gives the same report as the tool, every fault in it.
+    on_duplicate ("error", "first" or "last") says what to do with a ZIP code
+    on two good rows; skip_invalid builds from the good rows when some are
+    bad; report names a file that lists every bad row.
 
-    date is stored in the index as the date of the data (default: today).
-    progress, when given, is called as progress(message, fraction) as the
-    build advances, fraction going from 0 to 1.
+    date is stored in the index as the date of the data (default: the newest
+    modification date of the files, or today for rows). progress, when
+    given, is called as progress(message, fraction) as the build advances,
+    fraction going from 0 to 1.
 
-    The file at out_path is replaced only when the build succeeds. Ctrl-C
-    (KeyboardInterrupt), or an exception raised by progress, cancels the build,
-    leaves out_path as it was and is raised again. Raises BuildError when the
-    library refuses the data and IndexWriteError (an OSError) when the file
-    cannot be written.
+    Returns the build's report: the lines ``qvx build`` prints. The file at
+    out_path is replaced only when the build succeeds. Ctrl-C
+    (KeyboardInterrupt), or an exception raised by progress, cancels the
+    build, leaves out_path as it was and is raised again. Raises BuildError
+    when the library refuses the data and IndexWriteError (an OSError) when
+    the file cannot be written. A build cannot start from inside the
+    progress callback of another (ValueError).
     """
-    if isinstance(source, (str, os.PathLike)):
-        rows = _rows.checked_rows(_rows.rows_of_file(source), "line")
-    else:
-        rows = _rows.checked_rows(_rows.rows_of_iterable(source), "row")
-    if date is None:
-        date = datetime.date.today()
-    if not isinstance(date, datetime.date):
+    if date is not None and not isinstance(date, datetime.date):
         raise TypeError(f"date must be a datetime.date, got {type(date).__name__}")
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable")
-    _core_build(rows, os.fspath(out_path), (date.year, date.month, date.day), progress)
+    stamp = (date.year, date.month, date.day) if date is not None else (0, 0, 0)
+    settings = (os.fspath(out_path), stamp, on_duplicate, bool(skip_invalid),
+                os.fspath(report) if report is not None else "", progress)
+    if isinstance(source, (str, os.PathLike)):
+        return _core._build_files([os.fspath(source)], *settings)
+    if isinstance(source, (list, tuple)) and source and all(
+            isinstance(item, os.PathLike) for item in source):
+        return _core._build_files([os.fspath(item) for item in source], *settings)
+    return _core._build_rows(list(_build_input.build_rows(source)), *settings)
 
 
 

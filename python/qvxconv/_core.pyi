@@ -40,9 +40,21 @@ class Index:
         self, zips: Sequence[Any], cities: Sequence[Any], states: Sequence[Any]
     ) -> list[CheckResult]: ...
 
-def _build(
+def _build_files(
+    files: list[str],
+    path: str,
+    date: tuple[int, int, int],
+    on_duplicate: str,
+    skip_invalid: bool,
+    report: str,
+    progress: Callable[[str, float], object] | None,
+) -> str: ...
+def _build_rows(
     rows: list[tuple[str, str, str, str]],
     path: str,
     date: tuple[int, int, int],
+    on_duplicate: str,
+    skip_invalid: bool,
+    report: str,
     progress: Callable[[str, float], object] | None,
-) -> None: ...
+) -> str: ...

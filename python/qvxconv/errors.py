@@ -51,6 +51,15 @@ class BuildError(QvxError):
     -1 the data is not valid for an index, -2 out of memory, 2 no records."""
 
 
+class InputError(BuildError, ValueError):
+    """The input cannot make an index: rows with faults, a file that is not a
+    table, too many ZIP codes. The description is the build's report, the
+    lines ``qvx build`` prints for the same input, every fault among them."""
+
+    def _message(self) -> str:
+        return self.description
+
+
 class IndexWriteError(BuildError, OSError):
     """The index file cannot be written (build result -3)."""
 

@@ -1,48 +1,19 @@
 #include "build_source.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
 #include "gil_lock.h"
+#include "host/build/data_date.h"
+#include "host/build/index_build.h"
 #include "python_types.h"
 #include "qvxconv.h"
 
 namespace qvxpy {
 namespace {
-
-// Delivers the rows once to ScanNext and once to LoadNext, in order.
-class RowSource final : public qvx::DataSource {
- public:
-  explicit RowSource(const std::vector<BuildRow>& rows) : rows_(rows) {}
-
-  std::uint32_t RecordCount() override { return static_cast<std::uint32_t>(rows_.size()); }
-
-  int LoadNext(const char** zipState, const char** cityState, const char** city,
-               const char** zip5) override {
-    if (nextLoad_ == rows_.size()) return 0;
-    const BuildRow& row = rows_[nextLoad_++];
-    *zipState = row.zipState.c_str();
-    *cityState = row.state.c_str();
-    *city = row.city.c_str();
-    *zip5 = row.zip.c_str();
-    return 1;
-  }
-
-  int ScanNext(const char** cityState, const char** city, const char** zip5) override {
-    if (nextScan_ == rows_.size()) return 0;
-    const BuildRow& row = rows_[nextScan_++];
-    *cityState = row.state.c_str();
-    *city = row.city.c_str();
-    *zip5 = row.zip.c_str();
-    return 1;
-  }
-
- private:
-  const std::vector<BuildRow>& rows_;
-  std::size_t nextScan_ = 0;
-  std::size_t nextLoad_ = 0;
-};
 
 // Passes progress reports to the Python callback and turns Ctrl-C, or an
 // exception of the callback, into a cancelled build. The first such
@@ -83,32 +54,122 @@ class PythonBuildHooks final : public qvx::ProgressSink, public qvx::CancelFlag 
   std::unique_ptr<py::error_already_set> failure_;
 };
 
-struct CreatorDeleter {
-  void operator()(qvx::IndexCreator* creator) const { delete creator; }
+// The build's messages, gathered in memory as the tool would print them.
+class MessageBuffer {
+ public:
+  MessageBuffer() : stream_(::open_memstream(&data_, &size_)) {
+    if (stream_ == nullptr) throw std::bad_alloc();
+  }
+  ~MessageBuffer() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    std::free(data_);
+  }
+  MessageBuffer(const MessageBuffer&) = delete;
+  MessageBuffer& operator=(const MessageBuffer&) = delete;
+
+  std::FILE* stream() { return stream_; }
+  // Everything written so far; the stream stays open.
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(data_ == nullptr ? "" : data_, size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
 };
 
-}  // namespace
+qvxhost::DuplicatePolicy policyOf(const std::string& name) {
+  if (name == "error") return qvxhost::DuplicatePolicy::kError;
+  if (name == "first") return qvxhost::DuplicatePolicy::kFirst;
+  if (name == "last") return qvxhost::DuplicatePolicy::kLast;
+  raiseValueError("on_duplicate is 'error', 'first' or 'last'");
+}
 
-void buildIndex(const std::vector<BuildRow>& rows, const std::string& path,
-                std::tuple<int, int, int> date, const py::object& progress) {
-  if (path.find('\0') != std::string::npos) raiseValueError("the path holds a NUL character");
+// The one build of a thread at a time: a progress callback that starts
+// another would wait for itself for ever.
+thread_local bool buildRunning = false;
+
+std::string run(qvxhost::BuildRequest& request, const qvxhost::RowFeed* feed,
+                const BuildSettings& settings) {
+  if (buildRunning)
+    throw py::value_error(
+        "a build is running on this thread already; a progress callback "
+        "cannot start another");
+  if (settings.output.find('\0') != std::string::npos)
+    raiseValueError("the path holds a NUL character");
+  request.program = "qvxconv";
+  request.output = settings.output;
+  request.onDuplicate = policyOf(settings.onDuplicate);
+  request.skipInvalid = settings.skipInvalid;
+  request.report = settings.report;
+  const auto [year, month, day] = settings.date;
+  if (year != 0) {
+    request.date = qvx::DataDate{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
+                                 static_cast<std::uint16_t>(year)};
+    request.dateGiven = true;
+  }
   // The library runs one build at a time in a process; the GIL alone does not
   // ensure it, since the progress callback may let another thread run.
   static std::mutex oneBuildAtATime;
   GilFriendlyLock held(oneBuildAtATime);
-  qvx::IndexCreator* opened = nullptr;
-  const std::int32_t result = OpenQVXIDXCreator(&opened);
-  if (result != qvx::ResultOk) raiseResult(result, path);
-  std::unique_ptr<qvx::IndexCreator, CreatorDeleter> creator(opened);
-
-  const auto [year, month, day] = date;
-  const qvx::DataDate stamp{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
-                            static_cast<std::uint16_t>(year)};
-  RowSource source(rows);
-  PythonBuildHooks hooks(progress);
-  const std::int32_t created = creator->CreateIndex(&source, &stamp, path.c_str(), &hooks, &hooks);
+  buildRunning = true;
+  struct Done {
+    ~Done() { buildRunning = false; }
+  } done;
+  MessageBuffer messages;
+  PythonBuildHooks hooks(settings.progress);
+  const qvxhost::BuildOutcome outcome =
+      qvxhost::buildIndex(request, feed, messages.stream(), hooks, hooks);
   hooks.raiseFailure();
-  if (created != qvx::CreateOk) raiseCreateResult(created, path);
+  const std::string text = messages.text();
+  switch (outcome) {
+    case qvxhost::BuildOutcome::built:
+      return text;
+    case qvxhost::BuildOutcome::output:
+      raiseBuildFailure(BuildFailure::output, text, settings.output);
+    case qvxhost::BuildOutcome::cancelled:
+      PyErr_SetNone(PyExc_KeyboardInterrupt);
+      throw py::error_already_set();
+    case qvxhost::BuildOutcome::usage:
+    case qvxhost::BuildOutcome::rejected:
+      break;
+  }
+  raiseBuildFailure(BuildFailure::input, text, settings.output);
+}
+
+}  // namespace
+
+std::string buildFromFiles(const std::vector<std::string>& files, const BuildSettings& settings) {
+  for (const std::string& file : files)
+    if (file.find('\0') != std::string::npos) raiseValueError("a path holds a NUL character");
+  qvxhost::BuildRequest request;
+  request.inputs = files;
+  return run(request, nullptr, settings);
+}
+
+std::string buildFromRows(const std::vector<PythonRow>& rows, const BuildSettings& settings) {
+  qvxhost::BuildRequest request;
+  request.inputs = {"rows"};
+  // The rows' fields stand in the order of the fields: mapped as a table's.
+  qvxhost::ColumnMap map;
+  for (std::size_t f = 0; f < qvxhost::kFieldCount; ++f) map.position[f] = f;
+  const qvxhost::RowFeed feed = [&rows, &map](qvxhost::RowChecker& checker,
+                                              qvxhost::ReportFile& report, qvx::CancelFlag&) {
+    std::vector<std::string> fields;
+    std::string faults;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& [zip, city, state, zipState] = rows[i];
+      fields = {zip, city, state, zipState};
+      const qvxhost::Location at{0, i + 1};
+      if (!checker.check(qvxhost::mapRow(fields, map), at, fields, ',', &faults) && report.isOpen())
+        report.add("rows", at.line, faults, qvxhost::rowAsRead(fields, ','));
+      if (checker.full()) return qvxhost::InputOutcome::rejected;
+    }
+    return qvxhost::InputOutcome::complete;
+  };
+  return run(request, &feed, settings);
 }
 
 }  // namespace qvxpy

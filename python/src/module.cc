@@ -16,14 +16,10 @@ using qvxpy::Index;
 
 namespace {
 
-void buildFromRows(
-    const std::vector<std::tuple<std::string, std::string, std::string, std::string>>& rows,
-    const std::string& path, std::tuple<int, int, int> date, const py::object& progress) {
-  std::vector<qvxpy::BuildRow> records;
-  records.reserve(rows.size());
-  for (const auto& [zip, city, state, zipState] : rows)
-    records.push_back({zip, city, state, zipState});
-  qvxpy::buildIndex(records, path, date, progress);
+qvxpy::BuildSettings buildSettings(const std::string& path, std::tuple<int, int, int> date,
+                                   const std::string& onDuplicate, bool skipInvalid,
+                                   const std::string& report, const py::object& progress) {
+  return {path, date, onDuplicate, skipInvalid, report, progress};
 }
 
 // Index.lookup(zip), called as a plain CPython method (METH_FASTCALL) rather
@@ -185,10 +181,29 @@ when none is near. state may be empty (any state), a code or a state name.
   indexClass.attr("lookup") = py::reinterpret_steal<py::object>(lookup);
 
   m.def(
-      "_build", &buildFromRows, py::arg("rows"), py::arg("path"), py::arg("date"),
-      py::arg("progress"),
-      R"(_build(rows: list[tuple[str, str, str, str]], path: str, date: tuple[int, int, int], progress) -> None
+      "_build_files",
+      [](const std::vector<std::string>& files, const std::string& path,
+         std::tuple<int, int, int> date, const std::string& onDuplicate, bool skipInvalid,
+         const std::string& report, const py::object& progress) {
+        return qvxpy::buildFromFiles(
+            files, buildSettings(path, date, onDuplicate, skipInvalid, report, progress));
+      },
+      py::arg("files"), py::arg("path"), py::arg("date"), py::arg("on_duplicate"),
+      py::arg("skip_invalid"), py::arg("report"), py::arg("progress"),
+      R"(_build_files(files, path, date, on_duplicate, skip_invalid, report, progress) -> str
 
-Builds an index from checked rows (zip, city, state, zip_state); use
-qvxconv.build().)");
+Builds an index from tables in files, as qvx build does; use qvxconv.build().)");
+  m.def(
+      "_build_rows",
+      [](const std::vector<qvxpy::PythonRow>& rows, const std::string& path,
+         std::tuple<int, int, int> date, const std::string& onDuplicate, bool skipInvalid,
+         const std::string& report, const py::object& progress) {
+        return qvxpy::buildFromRows(
+            rows, buildSettings(path, date, onDuplicate, skipInvalid, report, progress));
+      },
+      py::arg("rows"), py::arg("path"), py::arg("date"), py::arg("on_duplicate"),
+      py::arg("skip_invalid"), py::arg("report"), py::arg("progress"),
+      R"(_build_rows(rows, path, date, on_duplicate, skip_invalid, report, progress) -> str
+
+Builds an index from rows (zip, city, state, zip_state); use qvxconv.build().)");
 }

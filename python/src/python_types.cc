@@ -26,6 +26,7 @@ struct PythonTypes {
   PyObject* indexFormat = nullptr;
   PyObject* build = nullptr;
   PyObject* indexWrite = nullptr;
+  PyObject* input = nullptr;
 };
 
 PythonTypes types;
@@ -85,6 +86,7 @@ void loadPythonTypes() {
   types.indexFormat = attributeOf(errors, "IndexFormatError");
   types.build = attributeOf(errors, "BuildError");
   types.indexWrite = attributeOf(errors, "IndexWriteError");
+  types.input = attributeOf(errors, "InputError");
 }
 
 py::handle placeType() { return types.place; }
@@ -157,6 +159,14 @@ void raiseCreateResult(std::int32_t code, std::string_view subject) {
 void raiseValueError(const char* message) {
   PyErr_SetString(PyExc_ValueError, message);
   throw py::error_already_set();
+}
+
+void raiseBuildFailure(BuildFailure failure, std::string_view report, std::string_view subject) {
+  // The report's lines, without the newline after the last.
+  while (!report.empty() && report.back() == '\n') report.remove_suffix(1);
+  const bool output = failure == BuildFailure::output;
+  raise(output ? types.indexWrite : types.input, output ? qvx::CreateFileError : qvx::CreateFailed,
+        std::string(report).c_str(), subject);
 }
 
 }  // namespace qvxpy

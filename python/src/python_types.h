@@ -40,6 +40,17 @@ py::handle placeType();
 // cannot be written, for a CreateIndex result other than CreateOk.
 [[noreturn]] void raiseCreateResult(std::int32_t code, std::string_view subject);
 
+// Why a build wrote nothing, besides the library's own refusals.
+enum class BuildFailure {
+  input,   // the input cannot make an index: InputError (a BuildError and a ValueError)
+  output,  // the index file cannot be written there: IndexWriteError (an OSError)
+};
+
+// Raises the exception of failure, its description the build's report (the
+// lines `qvx build` prints), its subject the index file.
+[[noreturn]] void raiseBuildFailure(BuildFailure failure, std::string_view report,
+                                    std::string_view subject);
+
 // Raises ValueError with message.
 [[noreturn]] void raiseValueError(const char* message);
 

@@ -45,8 +45,8 @@ TEST(BuildOutput, RefusalsLeaveTheExistingFileByteForByte) {
        "qvx: will not write over " + dir.file("notes.txt") +
            ": it exists and is not an index file; give --force to replace it\n"},
       {"a FIFO", dir.file("fifo"),
-       "qvx: will not write over " + dir.file("fifo") +
-           ": it exists and is a FIFO; give --force to replace it\n"},
+       "qvx: cannot write " + dir.file("fifo") +
+           ": it is a FIFO, and an index file can only take the place of a regular file\n"},
       {"a folder", dir.file("folder"),
        "qvx: cannot write " + dir.file("folder") + ": Is a directory\n"},
   };
@@ -58,6 +58,14 @@ TEST(BuildOutput, RefusalsLeaveTheExistingFileByteForByte) {
     const ToolResult result = runTool({"build", input, c.output, "--date", kSampleDate});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, c.message);
+    // --force never helps where the reason is no file to protect but one that
+    // cannot be replaced: the message offers it only where it would.
+    if (c.message.find("give --force") == std::string::npos) {
+      const ToolResult forced =
+          runTool({"build", input, c.output, "--force", "--date", kSampleDate});
+      EXPECT_EQ(forced.status, 2);
+      EXPECT_EQ(forced.err, c.message);
+    }
     EXPECT_EQ(readFile(input), content);
     EXPECT_EQ(readFile(dir.file("notes.txt")), notes);
     EXPECT_EQ(dir.entries(), before);
