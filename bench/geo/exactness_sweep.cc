@@ -40,12 +40,14 @@ void tally(SweepReport& report, const char* what, GeoPoint centre, double parame
 SweepReport sweepRadius(const GeoFile& file, const std::vector<std::uint32_t>& centres,
                         const std::vector<double>& radii, DistanceUnit unit) {
   const GeoQueries queries(file);
+  const ReferenceScan scan(file);
   SweepReport report;
   for (std::uint32_t zip : centres) {
     const PositionResult centre = queries.position(zip);
-    for (double radius : radii) {
-      tally(report, "radius", centre.position, radius, queries.near(zip, radius, unit),
-            nearReference(file, centre.position, radius, unit));
+    const std::vector<NearResult> references = scan.nearEach(centre.position, radii, unit);
+    for (std::size_t r = 0; r < radii.size(); ++r) {
+      tally(report, "radius", centre.position, radii[r], queries.near(zip, radii[r], unit),
+            references[r]);
     }
   }
   return report;
@@ -54,11 +56,12 @@ SweepReport sweepRadius(const GeoFile& file, const std::vector<std::uint32_t>& c
 SweepReport sweepRadiusFromPoints(const GeoFile& file, const std::vector<GeoPoint>& points,
                                   const std::vector<double>& radii, DistanceUnit unit) {
   const GeoQueries queries(file);
+  const ReferenceScan scan(file);
   SweepReport report;
   for (GeoPoint point : points) {
-    for (double radius : radii) {
-      tally(report, "radius", point, radius, queries.near(point, radius, unit),
-            nearReference(file, point, radius, unit));
+    const std::vector<NearResult> references = scan.nearEach(point, radii, unit);
+    for (std::size_t r = 0; r < radii.size(); ++r) {
+      tally(report, "radius", point, radii[r], queries.near(point, radii[r], unit), references[r]);
     }
   }
   return report;
@@ -67,10 +70,11 @@ SweepReport sweepRadiusFromPoints(const GeoFile& file, const std::vector<GeoPoin
 SweepReport sweepNearest(const GeoFile& file, const std::vector<GeoPoint>& points, std::size_t k,
                          DistanceUnit unit) {
   const GeoQueries queries(file);
+  const ReferenceScan scan(file);
   SweepReport report;
   for (GeoPoint point : points) {
     tally(report, "nearest", point, static_cast<double>(k), queries.nearest(point, k, unit),
-          nearestReference(file, point, k, unit));
+          scan.nearest(point, k, unit));
   }
   return report;
 }

@@ -1,5 +1,6 @@
 #include "position_csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -39,6 +40,17 @@ bool parseNumber(const std::string& text, double& value) {
 }
 
 }  // namespace
+
+bool hasPositionColumns(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const std::vector<std::string> header = splitCsvLine(line);
+  for (const char* needed : {"zip", "latitude", "longitude"}) {
+    if (std::find(header.begin(), header.end(), needed) == header.end()) return false;
+  }
+  return true;
+}
 
 std::string readPositionCsv(const std::string& path, std::vector<GeoRow>& rows) {
   std::ifstream in(path);

@@ -13,6 +13,10 @@
 
 namespace qvx::geo::bench {
 
+// Whether the header of the CSV at path names the zip, latitude and
+// longitude columns.
+bool hasPositionColumns(const std::string& path);
+
 // Empty text on success, else what is wrong (naming the file and line).
 std::string readPositionCsv(const std::string& path, std::vector<GeoRow>& rows);
 

@@ -87,6 +87,7 @@ DistanceResult GeoQueries::distance(std::uint32_t zipA, std::uint32_t zipB,
 void GeoQueries::collectWithin(GeoPoint centre, double radius, DistanceUnit unit,
                                std::vector<ZipDistance>& out) const {
   const SearchBox box = searchBoxAround(centre, toKilometres(radius, unit));
+  const PreparedPoint from = prepare(centre);
   for (std::int32_t band = bandOf(box.southE6); band <= bandOf(box.northE6); ++band) {
     for (int i = 0; i < box.intervals; ++i) {
       const std::int32_t west = box.westE6[i], east = box.eastE6[i];
@@ -101,7 +102,7 @@ void GeoQueries::collectWithin(GeoPoint centre, double radius, DistanceUnit unit
         for (std::uint32_t point = begin; point < end; ++point) {
           const StoredPosition p = file_.pointIn(cell, point);
           if (p.latitudeE6 < box.southE6 || p.latitudeE6 > box.northE6) continue;
-          const double d = distanceIn(unit, centre, degreesOf(p.latitudeE6, p.longitudeE6));
+          const double d = distanceIn(unit, from, prepare(degreesOf(p.latitudeE6, p.longitudeE6)));
           if (d <= radius) out.push_back({p.zip, d});
         }
       }

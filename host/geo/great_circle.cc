@@ -27,18 +27,27 @@ std::int32_t ceilE6(double degrees) {
 
 }  // namespace
 
-double greatCircleKm(GeoPoint a, GeoPoint b) noexcept {
-  const double lat1 = a.latitude * kRadiansPerDegree;
-  const double lat2 = b.latitude * kRadiansPerDegree;
-  const double halfDLat = (b.latitude - a.latitude) * kRadiansPerDegree / 2;
-  const double halfDLon = (b.longitude - a.longitude) * kRadiansPerDegree / 2;
-  const double sinLat = std::sin(halfDLat);
-  const double sinLon = std::sin(halfDLon);
-  const double h = sinLat * sinLat + std::cos(lat1) * std::cos(lat2) * sinLon * sinLon;
+PreparedPoint prepare(GeoPoint point) noexcept {
+  const double halfLatitude = point.latitude * kRadiansPerDegree / 2;
+  const double halfLongitude = point.longitude * kRadiansPerDegree / 2;
+  const double sinHalfLatitude = std::sin(halfLatitude);
+  const double cosHalfLatitude = std::cos(halfLatitude);
+  // cos 2x = (cos x - sin x)(cos x + sin x): no third trigonometric call.
+  return {sinHalfLatitude, cosHalfLatitude, std::sin(halfLongitude), std::cos(halfLongitude),
+          (cosHalfLatitude - sinHalfLatitude) * (cosHalfLatitude + sinHalfLatitude)};
+}
+
+double greatCircleKm(const PreparedPoint& a, const PreparedPoint& b) noexcept {
+  const double sinHalfDLat =
+      b.sinHalfLatitude * a.cosHalfLatitude - b.cosHalfLatitude * a.sinHalfLatitude;
+  const double sinHalfDLon =
+      b.sinHalfLongitude * a.cosHalfLongitude - b.cosHalfLongitude * a.sinHalfLongitude;
+  const double h =
+      sinHalfDLat * sinHalfDLat + a.cosLatitude * b.cosLatitude * sinHalfDLon * sinHalfDLon;
   return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
-double distanceIn(DistanceUnit unit, GeoPoint a, GeoPoint b) noexcept {
+double distanceIn(DistanceUnit unit, const PreparedPoint& a, const PreparedPoint& b) noexcept {
   const double km = greatCircleKm(a, b);
   return unit == DistanceUnit::miles ? km / kKmPerMile : km;
 }

@@ -14,10 +14,28 @@ namespace qvx::geo {
 inline constexpr double kEarthRadiusKm = 6371.0088;  // the mean radius
 inline constexpr double kKmPerMile = 1.609344;
 
-// Haversine distance in kilometres. REQUIRES: both points finite.
-double greatCircleKm(GeoPoint a, GeoPoint b) noexcept;
+// A position with the sines and cosines its distances need, computed once:
+// a scan over many points prepares each point once, and the centre once.
+struct PreparedPoint {
+  double sinHalfLatitude = 0;
+  double cosHalfLatitude = 1;
+  double sinHalfLongitude = 0;
+  double cosHalfLongitude = 1;
+  double cosLatitude = 1;
+};
+// REQUIRES: point finite.
+PreparedPoint prepare(GeoPoint point) noexcept;
+
+// Haversine distance in kilometres: hav(angle) = hav(dLat) + cos lat1 cos lat2 hav(dLon),
+// where sin(dLat / 2) and sin(dLon / 2) come from the prepared half-angles
+// (sin(a - b) = sin a cos b - cos a sin b). The same function for the same
+// two points gives the same bits, whatever path asks.
+double greatCircleKm(const PreparedPoint& a, const PreparedPoint& b) noexcept;
 // The same distance in unit.
-double distanceIn(DistanceUnit unit, GeoPoint a, GeoPoint b) noexcept;
+double distanceIn(DistanceUnit unit, const PreparedPoint& a, const PreparedPoint& b) noexcept;
+inline double distanceIn(DistanceUnit unit, GeoPoint a, GeoPoint b) noexcept {
+  return distanceIn(unit, prepare(a), prepare(b));
+}
 double toKilometres(double distance, DistanceUnit unit) noexcept;
 // The largest distance greatCircleKm can return (half the circumference), in unit.
 double halfCircumferenceIn(DistanceUnit unit) noexcept;

@@ -6,15 +6,38 @@
 #define QVX_HOST_GEO_REFERENCE_SCAN_H
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "geo_file.h"
 #include "geo_types.h"
+#include "great_circle.h"
 
 namespace qvx::geo {
 
-// REQUIRES: isValidPoint(centre); radius finite and >= 0.
+// Every position of a file, prepared once (great_circle.h) for many scans.
+class ReferenceScan {
+ public:
+  explicit ReferenceScan(const GeoFile& file);
+
+  // REQUIRES: isValidPoint(centre); each radius finite and >= 0.
+  NearResult near(GeoPoint centre, double radius, DistanceUnit unit) const;
+  // near for each of radii, from one pass.
+  std::vector<NearResult> nearEach(GeoPoint centre, const std::vector<double>& radii,
+                                   DistanceUnit unit) const;
+  // REQUIRES: isValidPoint(centre).
+  NearResult nearest(GeoPoint centre, std::size_t k, DistanceUnit unit) const;
+
+ private:
+  std::vector<ZipDistance> everyDistance(GeoPoint centre, DistanceUnit unit) const;
+
+  std::vector<std::uint32_t> zips_;
+  std::vector<PreparedPoint> points_;
+};
+
+// One-off scans of file: the radius scan reads each position from the file
+// and prepares it on the way; the nearest scan prepares them all first.
 NearResult nearReference(const GeoFile& file, GeoPoint centre, double radius, DistanceUnit unit);
-// REQUIRES: isValidPoint(centre).
 NearResult nearestReference(const GeoFile& file, GeoPoint centre, std::size_t k, DistanceUnit unit);
 
 }  // namespace qvx::geo

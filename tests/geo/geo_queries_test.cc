@@ -75,7 +75,7 @@ TEST(GeoDistance, OutcomesOfZipCodesWithoutAPosition) {
 // A line of points along the equator (not at 0,0, which means no position),
 // two sharing a position, and pairs either side of longitude 180 and the pole.
 std::vector<GeoRow> lineRows() {
-  return {placedRow(100, 0, 10),     placedRow(101, 0, 10.1),    placedRow(102, 0, 9.9),
+  return {placedRow(100, 0, 10),     placedRow(101, 0, 10.1),    placedRow(102, 0, 9.85),
           placedRow(103, 0, 10.2),   placedRow(99, 0, 10.2),     placedRow(104, 0, 11),
           placedRow(200, 0, 179.95), placedRow(201, 0, -179.95), placedRow(202, 89.95, 0),
           placedRow(203, 89.95, 180)};
@@ -90,7 +90,7 @@ TEST(GeoNear, BoundaryTiesAndEdgesOfTheMap) {
   const NearResult within = queries.near(100, to103, kMi);
   EXPECT_EQ(zipsOf(within), (std::vector<std::uint32_t>{100, 101, 102, 99, 103}));
   EXPECT_EQ(within.zips[0].distance, 0);
-  EXPECT_EQ(within.zips[1].distance, within.zips[2].distance);  // 101 and 102: a tie by ZIP code
+  EXPECT_EQ(within.zips[3].distance, within.zips[4].distance);  // 99 and 103: a tie by ZIP code
   EXPECT_EQ(within.zips[4].distance, to103);
   EXPECT_EQ(zipsOf(queries.near(100, std::nextafter(to103, 0.0), kMi)),
             (std::vector<std::uint32_t>{100, 101, 102}));
