@@ -7,7 +7,6 @@
 
 #include "exactness_sweep.h"
 #include "geo_queries.h"
-#include "great_circle.h"
 #include "reference_scan.h"
 
 namespace qvx::geo::bench {
@@ -41,34 +40,6 @@ std::string ratio(const QuestionTimes& fast, const QuestionTimes& slow, double g
     std::snprintf(text, sizeof text, "%.4f", value);
   }
   return text;
-}
-
-// The nearest question by a plain scan of the file: each position read and
-// prepared on the way, the k best kept in a bounded heap.
-std::vector<ZipDistance> nearestPlainScan(const GeoFile& file, GeoPoint centre, std::size_t k) {
-  const PreparedPoint from = prepare(centre);
-  auto before = [](const ZipDistance& a, const ZipDistance& b) {
-    return a.distance != b.distance ? a.distance < b.distance : a.zip < b.zip;
-  };
-  std::vector<ZipDistance> best;
-  for (std::uint32_t c = 0; c < file.cellCount(); ++c) {
-    const GeoCell cell = file.cellAt(c);
-    for (std::uint32_t point = cell.first; point < cell.end; ++point) {
-      const StoredPosition p = file.pointIn(cell, point);
-      const ZipDistance z{
-          p.zip, distanceIn(kMiles, from, prepare(degreesOf(p.latitudeE6, p.longitudeE6)))};
-      if (best.size() < k) {
-        best.push_back(z);
-        std::push_heap(best.begin(), best.end(), before);
-      } else if (before(z, best.front())) {
-        std::pop_heap(best.begin(), best.end(), before);
-        best.back() = z;
-        std::push_heap(best.begin(), best.end(), before);
-      }
-    }
-  }
-  std::sort_heap(best.begin(), best.end(), before);
-  return best;
 }
 
 }  // namespace
@@ -109,7 +80,7 @@ bool answersAgree(const GeoFile& file, SqliteRtree& sqlite, const QuestionSets& 
       const NearResult grid = queries.nearest(point, k, kMiles);
       ++asked;
       differing += grid.zips != scan.nearest(point, k, kMiles).zips ||
-                   grid.zips != nearestPlainScan(file, point, k) ||
+                   grid.zips != nearestReference(file, point, k, kMiles).zips ||
                    grid.zips != sqlite.nearest(point, k, kMiles).zips;
     }
   }
@@ -146,7 +117,7 @@ Timings timeBackends(const GeoFile& file, SqliteRtree& sqlite, const QuestionSet
       sink = sink + queries.nearest(questions.points[i], k, kMiles).zips.size();
     });
     row["scan"] = timeQuestions(repetitions, points, [&](std::size_t i) {
-      sink = sink + nearestPlainScan(file, questions.points[i], k).size();
+      sink = sink + nearestReference(file, questions.points[i], k, kMiles).zips.size();
     });
     row["prepared"] = timeQuestions(repetitions, points, [&](std::size_t i) {
       sink = sink + scan.nearest(questions.points[i], k, kMiles).zips.size();

@@ -29,14 +29,12 @@ class ReferenceScan {
   NearResult nearest(GeoPoint centre, std::size_t k, DistanceUnit unit) const;
 
  private:
-  std::vector<ZipDistance> everyDistance(GeoPoint centre, DistanceUnit unit) const;
-
   std::vector<std::uint32_t> zips_;
   std::vector<PreparedPoint> points_;
 };
 
-// One-off scans of file: the radius scan reads each position from the file
-// and prepares it on the way; the nearest scan prepares them all first.
+// One-off scans of file: each position read from the file and prepared on
+// the way.
 NearResult nearReference(const GeoFile& file, GeoPoint centre, double radius, DistanceUnit unit);
 NearResult nearestReference(const GeoFile& file, GeoPoint centre, std::size_t k, DistanceUnit unit);
 
