@@ -10,6 +10,7 @@
 //
 //   qvx_geo_bench --data=CSV --work-dir=DIR [--zipcodes-package=DIR]
 //                 [--repetitions=7] [--questions=200] [--sweep-points=10000]
+//                 [--sweep-every=1]   (every n-th ZIP code a centre: for quick runs)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@ struct Options {
   int repetitions = 7;
   std::size_t questions = 200;
   std::size_t sweepPoints = 10000;
+  std::size_t sweepEvery = 1;  // every n-th ZIP code a centre of the full comparison
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -62,6 +64,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.questions = std::max(1, std::atoi(v));
     else if (const char* v = value("--sweep-points="))
       options.sweepPoints = std::strtoul(v, nullptr, 10);
+    else if (const char* v = value("--sweep-every="))
+      options.sweepEvery = std::max(1ul, std::strtoul(v, nullptr, 10));
     else {
       std::fprintf(stderr, "qvx_geo_bench: unknown option %s\n", argv[i]);
       return false;
@@ -141,7 +145,7 @@ int run(const Options& options) {
                       questions.centres, questions.points, std::max(3, options.repetitions / 2));
   }
   printTimings(timeBackends(*file, sqlite, questions, options.repetitions), npm);
-  return fullSweep(*file, options.sweepPoints) ? 0 : 1;
+  return fullSweep(*file, options.sweepEvery, options.sweepPoints) ? 0 : 1;
 }
 
 }  // namespace qvx::geo::bench

@@ -168,16 +168,20 @@ void printTimings(const Timings& timings, const ZipcodesTimes& npm) {
   std::printf("\n");
 }
 
-bool fullSweep(const GeoFile& file, std::size_t points) {
+bool fullSweep(const GeoFile& file, std::size_t every, std::size_t points) {
   const auto start = std::chrono::steady_clock::now();
-  const SweepReport radius = sweepRadius(file, placedZips(file), {5, 25}, kMiles);
+  std::vector<std::uint32_t> centres;
+  const std::vector<std::uint32_t> zips = placedZips(file);
+  for (std::size_t i = 0; i < zips.size(); i += every) centres.push_back(zips[i]);
+  const SweepReport radius = sweepRadius(file, centres, {5, 25}, kMiles);
   const SweepReport nearest = sweepNearest(file, randomPoints(file, 2026, points), 10, kMiles);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
-      "full comparison with the plain scan (%.0f s): radius 5 and 25 mi from every ZIP code: "
+      "full comparison with the plain scan (%.0f s): radius 5 and 25 mi from %zu of %zu ZIP codes: "
       "%zu questions, %zu mismatches; nearest-10 of %zu random points: %zu mismatches\n",
-      seconds, radius.queries, radius.mismatches, nearest.queries, nearest.mismatches);
+      seconds, centres.size(), zips.size(), radius.queries, radius.mismatches, nearest.queries,
+      nearest.mismatches);
   if (!radius.firstMismatch.empty()) std::printf("  first: %s\n", radius.firstMismatch.c_str());
   if (!nearest.firstMismatch.empty()) std::printf("  first: %s\n", nearest.firstMismatch.c_str());
   return radius.mismatches == 0 && nearest.mismatches == 0;

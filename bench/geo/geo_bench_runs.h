@@ -36,9 +36,10 @@ Timings timeBackends(const GeoFile& file, SqliteRtree& sqlite, const QuestionSet
                      int repetitions);
 void printTimings(const Timings& timings, const ZipcodesTimes& npm);
 
-// Every ZIP code as a centre at 5 and 25 miles, points random points
-// nearest-10: the grid against the plain scan. False on any mismatch.
-bool fullSweep(const GeoFile& file, std::size_t points);
+// Every ZIP code (every n-th, for a quick run) as a centre at 5 and 25 miles,
+// points random points nearest-10: the grid against the plain scan. False on
+// any mismatch.
+bool fullSweep(const GeoFile& file, std::size_t every, std::size_t points);
 
 }  // namespace qvx::geo::bench
 
