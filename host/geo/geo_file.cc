@@ -30,6 +30,8 @@ std::string readWholeFile(const std::string& path, std::string& bytes) {
     problem = std::strerror(errno);
   } else if (!S_ISREG(info.st_mode)) {
     problem = "not a regular file";
+  } else if (info.st_size > 0xFFFFFFFF) {
+    problem = "larger than a geography file can be (4 GiB)";
   } else {
     bytes.resize(static_cast<std::size_t>(info.st_size));
     if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
