@@ -67,7 +67,10 @@ demo: packages-demo
 	scripts/demo.sh $(BUILD)/demo
 
 # The benchmark against SQLite and an in-memory baseline (Release build),
-# then the whole `qvx build` process against the sqlite3 shell's import.
+# then the whole `qvx build` process against the sqlite3 shell's import, then
+# the geography queries (radius, nearest) against a plain scan, SQLite's
+# R*Tree and the npm `zipcodes` package, on the positions of GEO_BENCH_DATA.
+GEO_BENCH_DATA ?= data/us-zipcodes.csv
 bench: packages-test
 	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/bench -j $(JOBS)
@@ -76,6 +79,10 @@ bench: packages-test
 	$(BUILD)/bench/bench/check/qvx_check_bench --work-dir=$(BUILD)/bench/check-work $(CHECK_BENCH_ARGS)
 	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_python.py \
 	  --check-list $(BUILD)/bench/check-work/list.csv --qvx-tool $(BUILD)/bench/tools/qvx $(PY_BENCH_ARGS)
+	npm install --silent --no-audit --no-fund --prefix $(BUILD)/bench/geo-npm zipcodes@8.0.0 \
+	  || echo "bench: npm could not install zipcodes; the geography table leaves its column empty"
+	$(BUILD)/bench/bench/geo/qvx_geo_bench --data=$(GEO_BENCH_DATA) --work-dir=$(BUILD)/bench/geo-work \
+	  --zipcodes-package=$(BUILD)/bench/geo-npm/node_modules/zipcodes $(GEO_BENCH_ARGS)
 
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:

@@ -19,7 +19,7 @@ test_packages=("${demo_packages[@]}"
   ninja-build ccache binutils pkgconf clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 valgrind help2man
   python3-dev python3-pip python3-setuptools python3-pytest python3-pandas python3-dask
-  python3-distributed pybind11-dev python3-pybind11)
+  python3-distributed pybind11-dev python3-pybind11 nodejs npm)
 
 usage() {
   echo "usage: $0 list|apt-line|missing|ensure demo|test" >&2
@@ -33,11 +33,29 @@ case $2 in
   *) usage ;;
 esac
 
-# A package counts as present when dpkg says it is installed.
+# The names that installed packages provide: NodeSource's nodejs, for one,
+# provides npm and conflicts with Debian's npm, which must then not be asked for.
+provided_names() {
+  local status provides item items
+  dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null | while IFS=$'\t' read -r status provides; do
+    [ "$status" = "install ok installed" ] || continue
+    IFS=',' read -r -a items <<<"$provides"
+    for item in "${items[@]}"; do
+      item=${item# }
+      echo "${item%% *}"
+    done
+  done
+}
+
+# A package counts as present when dpkg says it is installed, or when an
+# installed package provides it.
 missing_packages() {
-  local p
+  local p provided
+  provided=$(provided_names || true)
   for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+    grep -qx -- "$p" <<<"$provided" && continue
+    echo "$p"
   done
 }
 

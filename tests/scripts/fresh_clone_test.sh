@@ -22,6 +22,7 @@ for target in "$@"; do
   if make -C "$work/clone" "$target" FUZZ_SECONDS=3 \
     BENCH_ARGS="--questions=2000 --repetitions=1 --one-shot-runs=3" BUILD_BENCH_ARGS="--runs=1" \
     CHECK_BENCH_ARGS="--rows=20000 --runs=1" PY_BENCH_ARGS="--questions=2000 --rounds=1 --check-rounds=1" \
+    GEO_BENCH_ARGS="--questions=20 --repetitions=1 --sweep-every=100 --sweep-points=200" \
     >"$work/$target.log" 2>&1; then
     echo "make $target: ok ($((SECONDS - start)) s)"
   else

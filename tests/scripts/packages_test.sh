@@ -29,6 +29,9 @@ cat >"$bin/dpkg-query" <<'EOF'
 #!/usr/bin/env bash
 # dpkg-query -W -f='${Status}' PACKAGE: installed when listed in $FAKE_INSTALLED;
 # a package in $FAKE_REMOVED has only its configuration files left.
+# Without a package (-W -f=FORMAT): the lines of $FAKE_PROVIDES, each the
+# status and the Provides field of an installed package.
+if [ $# -eq 2 ]; then cat "$FAKE_PROVIDES"; exit 0; fi
 package=${!#}
 if grep -qx "$package" "$FAKE_INSTALLED"; then printf 'install ok installed'; exit 0; fi
 if grep -qx "$package" "$FAKE_REMOVED"; then printf 'deinstall ok config-files'; exit 0; fi
@@ -51,6 +54,8 @@ EOF
 chmod +x "$bin"/* "$work/sudo"
 
 export FAKE_INSTALLED="$work/installed" FAKE_REMOVED="$work/removed" FAKE_LOG="$work/log"
+export FAKE_PROVIDES="$work/provides"
+: >"$FAKE_PROVIDES"
 read -r -a demo <<<"$("$script" list demo)"
 read -r -a test <<<"$("$script" list test)"
 
@@ -95,6 +100,16 @@ REMOVED=sqlite3 run "$present" 0 yes missing test
 expect "missing" "$out" "clang sqlite3 valgrind"
 run "${demo[*]}" 1000 no ensure demo
 expect "demo present, tests not: status" "$status" 0
+
+# A package that an installed one provides is present: NodeSource's nodejs
+# provides npm (and conflicts with Debian's npm, so asking for it would fail).
+printf 'install ok installed\tnodejs-dev, npm (= 10.8.2)\n' >"$FAKE_PROVIDES"
+run "$(printf '%s\n' "${test[@]}" | grep -vx npm)" 0 yes missing test
+expect "provided npm: missing" "$out" ""
+printf 'deinstall ok config-files\tnpm\n' >"$FAKE_PROVIDES"
+run "$(printf '%s\n' "${test[@]}" | grep -vx npm)" 0 yes missing test
+expect "npm provided by a removed package: missing" "$out" "npm"
+: >"$FAKE_PROVIDES"
 
 # As root: apt-get directly, for exactly the missing packages, one line said.
 REMOVED=sqlite3 run "$present" 0 yes ensure test
