@@ -18,7 +18,7 @@ ROWS = [
     ("01101", "springfield", "ma", "ok", "", "", "", ""),
     ("63101", "St. Louis", "MO", "fixable", "city written differently", "SAINT LOUIS", "MO", ""),
     ("76101", "Ft Worth", "TX", "fixable", "city written differently", "FORT WORTH", "TX", ""),
-    ("83814", "Coeur d'Alene", "ID", "fixable", "city written differently", "COEUR D ALENE",
+    ("83814", "Coeur D Alene", "ID", "fixable", "city written differently", "COEUR D'ALENE",
      "ID", ""),
     ("90210", "Bevrly Hils", "CA", "fixable", "city misspelled", "BEVERLY HILLS", "CA", ""),
     ("90210", "Bev Hills", "CA", "invalid", "city not in the state", "", "", ""),

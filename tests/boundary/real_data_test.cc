@@ -53,7 +53,7 @@ class RealDataTest : public ::testing::Test {
     delete records_;
   }
   void SetUp() override {
-    ASSERT_EQ(records_->size(), 42555u);
+    ASSERT_EQ(records_->size(), 42745u);
     ASSERT_EQ(buildResult_, qvx::CreateOk);
     std::int32_t code = 0;
     converter_ = openIndex(*path_, &code);

@@ -224,7 +224,7 @@ TEST(BuildProgress, ReportsAndPollsDoNotDependOnEachOther) {
   EXPECT_EQ(flagOnly.polls, both.polls);
 }
 
-// Per message of a build of the bundled data: how many reports, how many
+// Per message of a build of the pinned 2018 data: how many reports, how many
 // polls follow them, and the first and last fraction.
 struct MessageSummary {
   std::string text;
@@ -270,8 +270,8 @@ std::uint64_t digest(const std::vector<Event>& events) {
   return hash;
 }
 
-TEST(BuildProgress, BundledDataGivesItsSequence) {
-  const std::vector<SourceRow> rows = testing::readBundledData();
+TEST(BuildProgress, PinnedDataGivesItsSequence) {
+  const std::vector<SourceRow> rows = testing::readPinnedData();
   ASSERT_EQ(rows.size(), 42555u);
   Recorder host;
   ASSERT_EQ(build(rows, &host, &host), CreateOk);

@@ -534,8 +534,8 @@ std::string upperCased(std::string text) {
   return text;
 }
 
-TEST(IndexRun, BundledDataBuildsTheSameBytesTwice) {
-  const std::vector<SourceRow> rows = testing::readBundledData();
+TEST(IndexRun, PinnedDataBuildsTheSameBytesTwice) {
+  const std::vector<SourceRow> rows = testing::readPinnedData();
   ASSERT_EQ(rows.size(), 42555u);
   TempDir dir;
   RecordSource first(rows), second(rows);

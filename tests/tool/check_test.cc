@@ -34,8 +34,8 @@ constexpr const char* kList =
     "1,63101,Saint Louis,MO,\"Doe, Jane \"\"JD\"\"\"\n"
     "2,90210-1234,  beverly   HILLS ,ca,\n"
     "3,63101,St. Louis,MO,\n"
-    "4,27101,Winston-Salem,NC,\n"
-    "5,83814,Coeur d'Alene,ID,\n"
+    "4,27101,Winston Salem,NC,\n"
+    "5,83814,Coeur D Alene,ID,\n"
     "6,90210,Beverly Hils,CA,\n"
     "7,90210,Beverly Hills,California,\n"
     "8,90210,Beverly Hills,NV,\n"
@@ -49,8 +49,8 @@ const std::vector<std::string> kVerdicts = {
     "1,63101,Saint Louis,MO,\"Doe, Jane \"\"JD\"\"\",ok,,,,",
     "2,90210-1234,  beverly   HILLS ,ca,,ok,,,,",
     "3,63101,St. Louis,MO,,fixable,city written differently,SAINT LOUIS,MO,",
-    "4,27101,Winston-Salem,NC,,fixable,city written differently,WINSTON SALEM,NC,",
-    "5,83814,Coeur d'Alene,ID,,fixable,city written differently,COEUR D ALENE,ID,",
+    "4,27101,Winston Salem,NC,,fixable,city written differently,WINSTON-SALEM,NC,",
+    "5,83814,Coeur D Alene,ID,,fixable,city written differently,COEUR D'ALENE,ID,",
     "6,90210,Beverly Hils,CA,,fixable,city misspelled,BEVERLY HILLS,CA,",
     "7,90210,Beverly Hills,California,,fixable,state given by name,BEVERLY HILLS,CA,",
     "8,90210,Beverly Hills,NV,,fixable,state does not match the ZIP code,BEVERLY HILLS,CA,",
@@ -159,8 +159,8 @@ TEST(Check, LookupsThatFoundNothingSuggestTheNameMeant) {
     std::string said;
   } cases[] = {
       {{"city", "St. Louis", "MO"}, "did you mean SAINT LOUIS, MO?"},
-      {{"city", "Winston-Salem", "NC"}, "did you mean WINSTON SALEM, NC?"},
-      {{"city", "Coeur d'Alene", "ID"}, "did you mean COEUR D ALENE, ID?"},
+      {{"city", "Winston Salem", "NC"}, "did you mean WINSTON-SALEM, NC?"},
+      {{"city", "Coeur D Alene", "ID"}, "did you mean COEUR D'ALENE, ID?"},
       {{"city", "Beverly Hils", "CA"}, "did you mean BEVERLY HILLS, CA?"},
       {{"states-of", "St. Louis"}, "SAINT LOUIS, MO"},
   };

@@ -28,7 +28,7 @@ TEST(IndexLocation, DefaultIndexAnswersWithoutBeingNamed) {
   EXPECT_EQ(result.out, "BEVERLY HILLS, CA\n");
   const ToolResult info = runTool({"info"});
   EXPECT_NE(info.out.find(defaultIndexPath()), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("zip table       42555 records"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("zip table       42745 records"), std::string::npos) << info.out;
 }
 
 TEST(IndexLocation, OptionBeatsEnvironmentBeatsDefault) {
