@@ -8,10 +8,14 @@
 #include <ctime>
 #include <memory>
 
+#include "common/ascii.h"
 #include "host/build/data_date.h"
 #include "host/build/fault_log.h"
 #include "host/build/output_guard.h"
+#include "host/build/place_log.h"
 #include "host/build/record_source.h"
+#include "host/geo/geo_writer.h"
+#include "host/geo/index_identity.h"
 #include "host/input/file_kind.h"
 
 namespace qvxhost {
@@ -62,6 +66,9 @@ class IndexBuild {
   std::optional<BuildOutcome> finishReport(const std::vector<BadRow>& lateBadRows);
   std::optional<BuildOutcome> reportFaults() const;
   BuildOutcome create(qvx::CancelFlag& cancel, qvx::ProgressSink& progress);
+  std::vector<qvx::geo::GeoRow> placesOfRecords() const;
+  std::vector<qvx::geo::GeoSource> countedSources() const;
+  BuildOutcome writeCompanion(const std::vector<qvx::geo::GeoRow>& rows) const;
   void reportRefusal(const std::string& refusal, const RecordSource& source) const;
   std::string keptText(std::size_t kept) const;
   qvx::DataDate newestInputDate() const;
@@ -72,7 +79,9 @@ class IndexBuild {
   RowChecker checker_;
   ReportFile report_;
   std::vector<std::unique_ptr<TableReader>> readers_;  // the input files, until read
-  bool fed_ = false;                                   // the rows came from a RowFeed
+  PlaceLog places_;  // the place fields of the good rows, until the records are handed over
+  std::vector<qvx::geo::GeoSource> sources_;  // the request's, with their kept rows counted
+  bool fed_ = false;                          // the rows came from a RowFeed
 };
 
 std::optional<BuildOutcome> IndexBuild::checkOutputs() const {
@@ -102,9 +111,10 @@ std::optional<BuildOutcome> IndexBuild::checkOutputs() const {
 
 std::optional<BuildOutcome> IndexBuild::readRows(const RowFeed* feed, qvx::CancelFlag& cancel) {
   const InputOutcome read =
-      feed != nullptr ? (*feed)(checker_, report_, cancel)
-                      : readInputs(readers_, request_.inputs, {request_.mapping, request_.quiet},
-                                   checker_, report_, cancel, out_);
+      feed != nullptr
+          ? (*feed)(checker_, report_, cancel)
+          : readInputs(readers_, request_.inputs, {request_.mapping, request_.quiet, &places_},
+                       checker_, report_, cancel, out_);
   readers_.clear();
   if (read == InputOutcome::rejected && fed_ && checker_.full())
     say("an index holds at most " + std::to_string(qvx::kMaxIndexRecords) +
@@ -197,6 +207,9 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
   const std::unique_ptr<qvx::IndexCreator> creator(rawCreator);
   const std::size_t kept = checker_.records().size();
   qvx::DataDate date = request_.date ? *request_.date : fed_ ? today() : newestInputDate();
+  const std::vector<qvx::geo::GeoRow> places = placesOfRecords();
+  if (!places.empty()) sources_ = countedSources();
+  places_ = PlaceLog();
   RecordSource source(checker_.takeRecords());
   RefusalKeeper keeper(progress);
   const std::string& output = request_.output;
@@ -211,7 +224,7 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
              : fed_             ? "today; --date sets another"
                     : "the newest modification date of the input; --date sets another") +
             ")");
-      return BuildOutcome::built;
+      return places.empty() ? BuildOutcome::built : writeCompanion(places);
     case qvx::CreateCancelled:
       return BuildOutcome::cancelled;
     default: {
@@ -223,6 +236,66 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
       return result == qvx::CreateFileError ? BuildOutcome::output : BuildOutcome::rejected;
     }
   }
+}
+
+// The place fields of the kept records, as rows of the companion file;
+// empty when the input gave no positions.
+std::vector<qvx::geo::GeoRow> IndexBuild::placesOfRecords() const {
+  std::vector<qvx::geo::GeoRow> rows;
+  if (places_.empty()) return rows;
+  rows.reserve(checker_.records().size());
+  for (const InputRecord& record : checker_.records()) {
+    const PlaceFields* fields = places_.find(record.at);
+    if (fields == nullptr) continue;
+    qvx::geo::GeoRow& row = rows.emplace_back();
+    row.zip = record.zipNumber();
+    row.latitude = fields->latitude;
+    row.longitude = fields->longitude;
+    row.state = record.zipState;
+    row.county = fields->county;
+    row.countyFips = fields->countyFips;
+    row.otherNames = fields->otherNames;
+  }
+  return rows;
+}
+
+std::vector<qvx::geo::GeoSource> IndexBuild::countedSources() const {
+  std::vector<qvx::geo::GeoSource> sources = request_.sources;
+  std::uint32_t named = 0;
+  for (qvx::geo::GeoSource& source : sources) {
+    source.rowCount = 0;
+    for (const InputRecord& record : checker_.records()) {
+      const PlaceFields* fields = places_.find(record.at);
+      if (fields != nullptr &&
+          qvx::internal::equalIgnoringCase(fields->source.c_str(), source.name.c_str()))
+        ++source.rowCount;
+    }
+    named += source.rowCount;
+  }
+  if (named == 0)
+    for (qvx::geo::GeoSource& source : sources)
+      source.rowCount = static_cast<std::uint32_t>(checker_.records().size());
+  return sources;
+}
+
+BuildOutcome IndexBuild::writeCompanion(const std::vector<qvx::geo::GeoRow>& rows) const {
+  const std::string path = qvx::geo::companionPathFor(request_.output);
+  const qvx::geo::IdentityResult identity = qvx::geo::readIndexIdentity(request_.output);
+  if (!identity.ok) {
+    say("cannot write " + path + ": " + identity.error);
+    return BuildOutcome::output;
+  }
+  const qvx::geo::WriteResult written =
+      qvx::geo::writeGeoFile(path, rows, sources_, identity.identity);
+  if (!written.ok) {
+    say("cannot write " + path + ": " + written.error);
+    return BuildOutcome::output;
+  }
+  if (!request_.quiet)
+    say("wrote " + path + ": " + std::to_string(written.placed) + " ZIP code" +
+        (written.placed == 1 ? "" : "s") + " with a position, " + std::to_string(written.unplaced) +
+        " without");
+  return BuildOutcome::built;
 }
 
 BuildOutcome IndexBuild::run(const RowFeed* feed, qvx::CancelFlag& cancel,
@@ -250,6 +323,19 @@ BuildOutcome IndexBuild::run(const RowFeed* feed, qvx::CancelFlag& cancel,
 }
 
 }  // namespace
+
+std::optional<qvx::geo::GeoSource> parseSource(std::string_view text) {
+  std::string_view parts[3];
+  for (std::string_view& part : parts) {
+    const std::size_t bar = text.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    part = text.substr(0, bar);
+    text.remove_prefix(bar + 1);
+  }
+  if (parts[0].empty() || !parseDataDate(parts[1])) return std::nullopt;
+  return qvx::geo::GeoSource{std::string(parts[0]), std::string(parts[1]), 0, std::string(parts[2]),
+                             std::string(text)};
+}
 
 BuildOutcome buildIndex(const BuildRequest& request, const RowFeed* feed, std::FILE* messages,
                         qvx::CancelFlag& cancel, qvx::ProgressSink& progress) {

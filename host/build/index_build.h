@@ -9,7 +9,9 @@
 //   3. the faults are reported (fault_log.h); with skipInvalid the good rows
 //      go on, otherwise nothing is written;
 //   4. the library builds the file from the good rows, in the form they were
-//      checked (record_source.h).
+//      checked (record_source.h);
+//   5. when the input gives positions, the geography companion file of the
+//      index is written beside it (host/geo/geo_writer.h), tied to the index.
 // Messages go to the stream the caller names, each line opened with the
 // caller's program name ("qvx: ..."), in the same words for every front end.
 #ifndef QVX_HOST_BUILD_INDEX_BUILD_H
@@ -20,11 +22,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/build/input_pass.h"
 #include "host/build/report_file.h"
 #include "host/build/row_checker.h"
+#include "host/geo/geo_types.h"
 #include "host/input/column_mapping.h"
 #include "qvxconv.h"
 
@@ -45,6 +49,11 @@ struct BuildRequest {
   bool skipInvalid = false;    // build from the good rows when some are bad
   bool force = false;          // write over an input or a file that is not an index
   bool quiet = false;          // errors only
+  // The sources of the data, for the companion file written beside the
+  // index when the input says where its ZIP codes are (place_columns.h).
+  // A source's row count is the number of kept rows whose `source` column
+  // names it (any letter case), or every kept row when no row names one.
+  std::vector<qvx::geo::GeoSource> sources;
 };
 
 enum class BuildOutcome {
@@ -58,6 +67,11 @@ enum class BuildOutcome {
 // Puts rows into the checker, as readInputs does for files; the checker's
 // places name request.inputs[file].
 using RowFeed = std::function<InputOutcome(RowChecker&, ReportFile&, qvx::CancelFlag&)>;
+
+// A source as a command line gives it: "NAME|YYYY-MM-DD|LICENCE|CREDIT" (the
+// credit may hold '|'); nullopt when a part is missing or the date is not a
+// day.
+std::optional<qvx::geo::GeoSource> parseSource(std::string_view text);
 
 // Runs the steps above. feed null reads request.inputs as tables. progress
 // receives the library's reports (a refusal among them, which the build also

@@ -87,14 +87,18 @@ InputOutcome readInputs(const std::vector<std::unique_ptr<TableReader>>& readers
       return InputOutcome::rejected;
     }
     const ColumnMap& map = *mapping.map;
+    const PlaceColumns placeColumns = placeColumnsOf(row.fields(), map);
+    PlaceLog* const places = placeColumns.hasPositions() ? options.places : nullptr;
     const std::uint64_t rowsBefore = checker.rowsRead();
     bool haveRow = !map.firstRowIsHeader || reader.next(row);
     for (; haveRow; haveRow = reader.next(row)) {
       const Location at{file, row.line()};
-      if (!checker.check(qvxhost::mapRow(row.fields(), map), at, row.fields(), reader.delimiter(),
-                         &faults) &&
-          report.isOpen())
+      if (checker.check(qvxhost::mapRow(row.fields(), map), at, row.fields(), reader.delimiter(),
+                        &faults)) {
+        if (places != nullptr) places->add(at, placeFieldsOf(row.fields(), placeColumns));
+      } else if (report.isOpen()) {
         report.add(name, at.line, faults, rowAsRead(row.fields(), reader.delimiter()));
+      }
       if (checker.full()) {
         std::fprintf(messages,
                      "%s:%" PRIu64 ": reading stopped here: an index holds at most %" PRIu32

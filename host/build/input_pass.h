@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/build/place_log.h"
 #include "host/build/report_file.h"
 #include "host/build/row_checker.h"
 #include "host/input/column_mapping.h"
@@ -28,6 +29,9 @@ std::vector<std::unique_ptr<qvxhost::TableReader>> openInputs(const std::vector<
 struct InputPassOptions {
   qvxhost::MappingOptions mapping;
   bool quiet = false;  // no line per file
+  // Receives the place fields (place_columns.h) of every good row of a table
+  // that has such columns; may be null.
+  PlaceLog* places = nullptr;
 };
 
 // How a pass over the inputs ended.

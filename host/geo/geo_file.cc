@@ -8,6 +8,7 @@
 #include <new>
 
 #include "host/geo/geo_coding.h"
+#include "host/geo/index_identity.h"
 
 namespace qvx::geo {
 namespace {
@@ -53,6 +54,24 @@ GeoFile::GeoFile(std::string bytes, const std::uint32_t (&offsets)[kRegionCount]
     : bytes_(std::move(bytes)), index_(index) {
   std::copy(std::begin(offsets), std::end(offsets), offsets_);
   std::copy(std::begin(counts), std::end(counts), counts_);
+}
+
+OpenResult GeoFile::openBeside(const std::string& indexPath) {
+  const std::string path = companionPathFor(indexPath);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    OpenResult result;
+    result.status = GeoOpenStatus::missing;
+    result.error = "no positions in this index (no " + path + " beside it)";
+    return result;
+  }
+  const IdentityResult identity = readIndexIdentity(indexPath);
+  if (!identity.ok) {
+    OpenResult result;
+    result.error = identity.error;
+    return result;
+  }
+  return open(path, identity.identity);
 }
 
 OpenResult GeoFile::open(const std::string& path, const IndexIdentity& index) {

@@ -27,6 +27,7 @@ enum class GeoOpenStatus {
   newerVersion,
   wrongIndex,  // built for another index
   outOfMemory,
+  missing,  // no companion file beside the index
 };
 
 struct OpenResult {
@@ -66,6 +67,10 @@ class GeoFile {
  public:
   // Reads and checks the file at path; it must have been built for index.
   static OpenResult open(const std::string& path, const IndexIdentity& index);
+  // The companion file beside the index at indexPath (companionPathFor),
+  // which must have been built for that index. When there is none, the
+  // status is `missing` and the error says that the index has no positions.
+  static OpenResult openBeside(const std::string& indexPath);
   // The same checks over bytes already in memory; name stands for the file
   // in messages.
   static OpenResult openBytes(std::string bytes, const IndexIdentity& index,

@@ -40,7 +40,8 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// Lower case, with spaces and hyphens read as underscores.
+}  // namespace
+
 std::string headerKey(std::string_view name) {
   std::string key(trimmed(name));
   for (char& c : key) {
@@ -49,6 +50,8 @@ std::string headerKey(std::string_view name) {
   }
   return key;
 }
+
+namespace {
 
 std::optional<Field> fieldOfName(std::string_view name) {
   const std::string key = headerKey(name);

@@ -32,6 +32,10 @@ namespace qvxhost {
 // The fields a ZIP code index is built from.
 enum Field : std::size_t { kZip, kCity, kState, kZipState, kFieldCount };
 
+// A header name as it is compared: trimmed, lower case, with spaces and
+// hyphens read as underscores ("Zip Code" is "zip_code").
+std::string headerKey(std::string_view name);
+
 // The canonical name of a field: "zip", "city", "state", "zip_state".
 std::string_view fieldName(Field field);
 

@@ -1,9 +1,12 @@
 #include "host/text/place_texts.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "common/ascii.h"
 #include "host/text/name_matching.h"
+#include "query/lookup_texts.h"
 
 namespace qvxhost {
 namespace {
@@ -69,6 +72,45 @@ std::string canonicalState(qvx::StateNameDirectory& names, const std::string& te
   const char* code = nullptr;
   if (names.CodeOfName(state.c_str(), &code)) return code;
   return state;
+}
+
+std::optional<std::uint32_t> zipNumberOf(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string terminated(text);
+  std::uint32_t number = 0;
+  if (!qvx::internal::ReadZipText(terminated.c_str(), number)) return std::nullopt;
+  return number;
+}
+
+std::string zipText(std::uint32_t number) {
+  std::string text(5, '0');
+  for (int i = 4; i >= 0; --i, number /= 10) text[i] = static_cast<char>('0' + number % 10);
+  return text;
+}
+
+namespace {
+
+std::optional<double> degreesOf(std::string_view text, double limit) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value) || value < -limit || value > limit)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<PointText> readPointText(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::optional<double> latitude = degreesOf(text.substr(0, comma), 90);
+  const std::optional<double> longitude = degreesOf(text.substr(comma + 1), 180);
+  if (!latitude || !longitude) return std::nullopt;
+  return PointText{*latitude, *longitude};
 }
 
 }  // namespace qvxhost

@@ -8,6 +8,8 @@
 #ifndef QVX_HOST_TEXT_PLACE_TEXTS_H
 #define QVX_HOST_TEXT_PLACE_TEXTS_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,23 @@ void splitCityAndState(qvx::StateNameDirectory& names, const std::vector<std::st
 // added leading zeros.
 std::string canonicalZip(std::string_view acceptedText, std::string& typedDigits);
 std::string canonicalZip(std::string_view acceptedText);
+
+// The number of a ZIP code text, read as every lookup reads it (qvxconv.h:
+// ZIP+4, nine digits, fewer than five digits padded); nullopt for any other
+// text.
+std::optional<std::uint32_t> zipNumberOf(std::string_view text);
+
+// The five digits of a ZIP number. REQUIRES: number <= 99999.
+std::string zipText(std::uint32_t number);
+
+// A point typed as "LATITUDE,LONGITUDE" in decimal degrees ("34.09,-118.41",
+// spaces allowed around either number): latitude in [-90, 90], longitude in
+// [-180, 180]; nullopt for any other text.
+struct PointText {
+  double latitude = 0;
+  double longitude = 0;
+};
+std::optional<PointText> readPointText(std::string_view text);
 
 // A city as the answers spell it: its normal form (name_matching.h), upper
 // case.

@@ -75,8 +75,8 @@ def test_place_is_an_immutable_record(idx):
 
 
 def test_data_date(idx):
-    # The day the bundled data's source was made.
-    assert idx.data_date == datetime.date(2018, 10, 27)
+    # The date of the bundled data's newest source.
+    assert idx.data_date == datetime.date(2026, 3, 11)
 
 
 @pytest.mark.parametrize(

@@ -6,9 +6,10 @@
 #   text    how people's texts are read: the library's text rules only
 #   input   tables in: text
 #   info    the index summary, the default index: text
-#   build   rows checked, records for the library: input, text
+#   build   rows checked, records for the library, the companion: input, text, geo
 #   check   the address checker: input, text
 #   geo     the geography companion file: nothing else of the host
+# Geo sits below build, which writes the companion file beside an index.
 # Build and check sit side by side and never include each other. Any file may
 # include the public header qvxconv.h and the library's text rules
 # (common/ascii.h, query/lookup_texts.h). An include in quotes names its room ("host/text/...").
@@ -20,7 +21,7 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_text text)
 set(allowed_input text input)
 set(allowed_info text info)
-set(allowed_build text input build)
+set(allowed_build text input build geo)
 set(allowed_check text input check)
 set(allowed_geo geo)
 

@@ -27,6 +27,7 @@
 #include "command_suggestion.h"
 #include "exit_status.h"
 #include "info/info_command.h"
+#include "query/geo_commands.h"
 #include "query/query_commands.h"
 
 #ifndef QVX_VERSION
@@ -53,7 +54,7 @@ struct QuerySpec {
 
 constexpr int kAnyWords = CLI::detail::expected_max_vector_size;
 
-std::vector<QuerySpec> querySpecs() {
+std::vector<QuerySpec> querySpecs(const qvxtool::GeoOptions& geo) {
   return {
       {"zip", "The city and state of a ZIP code", "ZIP",
        "ZIP code: 90210, 2134 (read as 02134), 90210-1234, 90210 1234 or 902101234", 1, 2,
@@ -76,6 +77,18 @@ std::vector<QuerySpec> querySpecs() {
        qvxtool::stateCodeQuery},
       {"info", "The data date, table sizes, file size and model size of the index", nullptr,
        nullptr, 0, 0, [](OpenIndex& i, const Words&) { return qvxtool::infoQuery(i); }},
+      {"distance", "The great-circle distance between two ZIP codes", "ZIP ZIP", "two ZIP codes", 2,
+       2, [&geo](OpenIndex& i, const Words& w) { return qvxtool::distanceQuery(i, w, geo); }},
+      {"near", "The ZIP codes within --radius of a ZIP code or of --point, nearest first", "ZIP",
+       "the ZIP code at the centre (or give --point)", 0, 1,
+       [&geo](OpenIndex& i, const Words& w) { return qvxtool::nearQuery(i, w, geo); }},
+      {"nearest", "The -k ZIP codes nearest to a point, nearest first", "POINT",
+       "the point, in decimal degrees: 34.09,-118.41", 1, 1,
+       [&geo](OpenIndex& i, const Words& w) { return qvxtool::nearestQuery(i, w, geo); }},
+      {"county", "The county of a ZIP code", "ZIP", "ZIP code", 1, 2, qvxtool::countyQuery},
+      {"county-zips", "The ZIP codes of a county", "STATE COUNTY",
+       "state code, then the county's name or FIPS code (3 or 5 digits)", 2, kAnyWords,
+       qvxtool::countyZipsQuery},
   };
 }
 
@@ -174,6 +187,11 @@ int main(int argc, char** argv) {
       ->add_option("--report", buildOptions.report,
                    "Write every bad row (file, line, faults, the row) to this CSV file")
       ->option_text("FILE");
+  build
+      ->add_option("--source", buildOptions.sources,
+                   "A source of the data, listed with its rows in the geography file: "
+                   "NAME|YYYY-MM-DD|LICENCE|CREDIT (repeatable; NAME as in a source column)")
+      ->option_text("TEXT");
   build->add_flag("--skip-invalid", buildOptions.skipInvalid,
                   "Build the index from the good rows and leave out the rows with faults");
   build->add_flag("--force", buildOptions.force,
@@ -193,15 +211,29 @@ int main(int argc, char** argv) {
   check->add_flag("--fix", checkOptions.fix,
                   "Write the corrected city and state into the columns of fixable rows");
 
-  const std::vector<QuerySpec> specs = querySpecs();
+  qvxtool::GeoOptions geoOptions;
+  const std::vector<QuerySpec> specs = querySpecs(geoOptions);
   std::vector<Words> words(specs.size());
   std::vector<CLI::App*> commands;
   for (std::size_t s = 0; s < specs.size(); ++s) {
     CLI::App* command = app.add_subcommand(specs[s].name, specs[s].help);
-    if (specs[s].words != nullptr)
-      command->add_option(specs[s].words, words[s], specs[s].wordsHelp)
+    if (specs[s].words != nullptr) {
+      CLI::Option* option = command->add_option(specs[s].words, words[s], specs[s].wordsHelp)
+                                ->expected(specs[s].minWords, specs[s].maxWords);
+      if (specs[s].minWords > 0) option->required();
+    }
+    const std::string name = specs[s].name;
+    if (name == "distance" || name == "near" || name == "nearest")
+      command->add_flag("--km", geoOptions.kilometres, "Distances in kilometres, not miles");
+    if (name == "near") {
+      command->add_option("--radius", geoOptions.radius, "The radius, in miles (or km)")
           ->required()
-          ->expected(specs[s].minWords, specs[s].maxWords);
+          ->check(CLI::NonNegativeNumber);
+      command->add_option("--point", geoOptions.point, "The centre as LAT,LON instead of a ZIP");
+    }
+    if (name == "nearest")
+      command->add_option("-k", geoOptions.k, "How many ZIP codes (default 1)")
+          ->check(CLI::PositiveNumber);
     commands.push_back(command);
   }
 

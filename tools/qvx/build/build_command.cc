@@ -43,6 +43,15 @@ int runBuild(const BuildOptions& options) {
   request.skipInvalid = options.skipInvalid;
   request.force = options.force;
   request.quiet = options.quiet;
+  for (const std::string& text : options.sources) {
+    const std::optional<qvx::geo::GeoSource> source = qvxhost::parseSource(text);
+    if (!source) {
+      std::fprintf(stderr, "qvx: --source %s is not NAME|YYYY-MM-DD|LICENCE|CREDIT\n",
+                   text.c_str());
+      return kExitUsage;
+    }
+    request.sources.push_back(*source);
+  }
 
   // Quiet builds show no progress.
   ProgressDisplay display(options.quiet ? nullptr : stderr,

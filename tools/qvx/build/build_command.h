@@ -18,11 +18,12 @@ struct BuildOptions {
   std::string date;  // YYYY-MM-DD; empty for the newest modification date of the inputs
   qvxhost::DuplicatePolicy onDuplicate = qvxhost::DuplicatePolicy::kError;
   qvxhost::MappingOptions mapping;
-  std::size_t maxErrors = 20;  // detail lines of faults shown
-  std::string report;          // --report FILE; empty for none
-  bool skipInvalid = false;    // build from the good rows when some are bad
-  bool force = false;          // write over an input or a file that is not an index
-  bool quiet = false;          // print errors only
+  std::size_t maxErrors = 20;        // detail lines of faults shown
+  std::string report;                // --report FILE; empty for none
+  bool skipInvalid = false;          // build from the good rows when some are bad
+  bool force = false;                // write over an input or a file that is not an index
+  bool quiet = false;                // print errors only
+  std::vector<std::string> sources;  // --source NAME|DATE|LICENCE|CREDIT
 };
 
 // Checks the output, reads and checks every input in one pass, reports the
