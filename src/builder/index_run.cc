@@ -271,9 +271,7 @@ bool loadPass(DataSource& source, std::uint32_t n, RecordCheck& check, NameCodec
 bool writeTables(Stream& writer, std::uint32_t tablesStart, RecordArray& array, IndexHeader& header,
                  CancelFlag* cancel, ProgressSink* progress) {
   writer.seekAbsolute(tablesStart);
-  TableBuilder builder;
-  builder.attach(array);
-  return builder.build(writer, header, cancel, progress) != 0;
+  return buildTables(array, writer, header, cancel, progress);
 }
 
 // The final header; only now does the file take its name.

@@ -5,7 +5,7 @@
 // every normalised, upper-cased city-plus-state key text; the model is
 // written to the file and read back from it, so the keys are coded with
 // exactly the model the file holds. The second pass turns every record into a
-// SourceRecord; the TableBuilder then writes the tables and the header is
+// SourceRecord; buildTables then writes the tables and the header is
 // completed with the data date.
 //
 // The file is written under a temporary name in the target's directory and

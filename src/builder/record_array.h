@@ -9,7 +9,7 @@
 //
 // Reference path: an index run only fills the array (init, set) and hands it
 // to the table builder, which ranks the records and sorts packed numbers
-// (record_ranks.h, packed_record.h). selectOrder, sort, find and the lookups
+// (record_ranks.h, packed_layouts.h). selectOrder, sort, find and the lookups
 // are the plain, obviously correct way of the same orders; the tests compare
 // the fast path with them. Production code does not call them.
 #ifndef QVX_BUILDER_RECORD_ARRAY_H
