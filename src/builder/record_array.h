@@ -28,17 +28,16 @@ class RecordArray {
   RecordArray() = default;
   RecordArray(const RecordArray&) = delete;
   RecordArray& operator=(const RecordArray&) = delete;
-  virtual ~RecordArray() = default;
+  ~RecordArray() = default;
 
   // Frees any previous buffer; then, unless count * recordSize is 0 (which
   // leaves the array empty with count and size 0), allocates an uninitialised
   // buffer of count * recordSize bytes. Raises MemoryError (the array is
   // then empty). comparator must outlive the array's use of it.
-  virtual void init(std::uint32_t count, std::uint32_t recordSize,
-                    const RecordComparator* comparator);
+  void init(std::uint32_t count, std::uint32_t recordSize, const RecordComparator* comparator);
   // init for SourceRecords (30 bytes) with the array's own comparator; the
   // order is left as it was (0 for a new array).
-  virtual void init(std::uint32_t count);
+  void init(std::uint32_t count);
 
   std::uint32_t count() const { return count_; }
   std::uint32_t recordSize() const { return recordSize_; }
