@@ -1,5 +1,6 @@
 #include "builder/packed_records.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -41,6 +42,7 @@ void sortPacked(std::vector<std::uint64_t>& items) {
 PackedRecords packRecords(const RecordArray& array, const RecordRanks& ranks,
                           std::vector<std::uint64_t> order16) {
   const std::uint32_t n = array.count();
+  assert(order16.size() == n);
   if (n > kMaxTableRecords || ranks.keyCount() > kMaxTableRecords ||
       ranks.pairCount() > kMaxTableRecords || ranks.stateCount() > kMaxStates) {
     throw UserError();

@@ -1,6 +1,7 @@
 #include "builder/table_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "builder/directory_builder.h"
@@ -89,6 +90,7 @@ Region writeZipTable(Stream& stream, ZipPlaces places) {
 Region writeCityTable(Stream& stream, const RecordRanks& ranks,
                       std::vector<std::uint16_t> zipCountByKey) {
   const std::uint32_t c = ranks.keyCount();
+  assert(zipCountByKey.size() == c);
   const Region region{stream.tell(), c};
   PieceWriter out(stream, kCityRecordSize, c);
   std::uint32_t first = 0;
@@ -106,6 +108,7 @@ Region writeCityTable(Stream& stream, const RecordRanks& ranks,
 }
 
 Region writeStateTable(Stream& stream, std::vector<std::uint8_t> states) {
+  assert(states.size() % kStateRecordSize == 0);
   const auto s = static_cast<std::uint32_t>(states.size() / kStateRecordSize);
   const Region region{stream.tell(), s};
   stream.write(states.data(), s * kStateRecordSize);
