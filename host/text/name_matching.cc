@@ -31,7 +31,7 @@ void normalizeName(std::string_view text, std::string& out) {
   // The library reads a zero-terminated text: one with a NUL inside is read
   // up to it, as every lookup would read it.
   const std::string terminated(text.substr(0, text.find('\0')));
-  qvx::internal::ReadCityText(terminated.c_str(), out);
+  qvx::internal::readCityText(terminated.c_str(), out);
   for (char& c : out) c = upperAscii(c);
 }
 

@@ -78,7 +78,7 @@ std::optional<std::uint32_t> zipNumberOf(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string terminated(text);
   std::uint32_t number = 0;
-  if (!qvx::internal::ReadZipText(terminated.c_str(), number)) return std::nullopt;
+  if (!qvx::internal::readZipText(terminated.c_str(), number)) return std::nullopt;
   return number;
 }
 

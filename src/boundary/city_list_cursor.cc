@@ -6,33 +6,33 @@
 
 namespace qvx::internal {
 
-std::uint32_t CityListCursor::Fill(const RangeView& view, std::uint32_t first,
+std::uint32_t CityListCursor::fill(const RangeView& view, std::uint32_t first,
                                    StoredKeyExpander& keys, KeyTextCache& texts) {
   first_ = first;
   texts_ = &texts;
   source_ = &view;
   keys_ = &keys;
-  for (std::uint32_t p = 0; p < view.Count(); ++p) {
-    if (!texts.Expand(keys, first + p, view.At(p), text_, nullptr)) {
+  for (std::uint32_t p = 0; p < view.count(); ++p) {
+    if (!texts.expand(keys, first + p, view.at(p), text_, nullptr)) {
       throw FormatError("stored city key cannot be expanded", "CityKeyTable");
     }
   }
-  reset(view.Count());
-  return view.Count();
+  reset(view.count());
+  return view.count();
 }
 
-void CityListCursor::Clear() {
+void CityListCursor::clear() {
   source_ = nullptr;
   reset(0);
 }
 
-const char* CityListCursor::ItemAt(std::uint32_t p) noexcept {
+const char* CityListCursor::itemAt(std::uint32_t p) noexcept {
   text_[0] = '\0';
-  if (source_ == nullptr || p >= source_->Count()) return text_;
-  // Fill expanded every key, so the cache answers; Next and Prev cannot
+  if (source_ == nullptr || p >= source_->count()) return text_;
+  // fill expanded every key, so the cache answers; Next and Prev cannot
   // report a failure, so any failure all the same gives the empty text.
   const std::int32_t failed = translateFailures(
-      [&] { return texts_->Expand(*keys_, first_ + p, source_->At(p), text_, nullptr) ? 0 : 1; },
+      [&] { return texts_->expand(*keys_, first_ + p, source_->at(p), text_, nullptr) ? 0 : 1; },
       [](FailureKind) { return 1; });
   if (failed) text_[0] = '\0';
   return text_;

@@ -1,6 +1,6 @@
 // CityListCursor: the city names of a run of CityKeyTable.
 //
-// Fill expands every coded key of the run once, through the table's text
+// fill expands every coded key of the run once, through the table's text
 // cache, so that a key that cannot be expanded (only a damaged file holds
 // one) fails the query instead of reaching the host. It keeps the range
 // reader's view and copies one city name per Next or Prev out of the cache
@@ -28,12 +28,12 @@ class CityListCursor final : public ResultCursor {
   // cursor whenever the view's reader changes it). Returns the count.
   // Raises FormatError when a key does not expand (the cursor is then left
   // for the caller to clear) and MemoryError when the cache cannot grow.
-  std::uint32_t Fill(const RangeView& view, std::uint32_t first, StoredKeyExpander& keys,
+  std::uint32_t fill(const RangeView& view, std::uint32_t first, StoredKeyExpander& keys,
                      KeyTextCache& texts);
-  void Clear() override;
+  void clear() override;
 
  private:
-  const char* ItemAt(std::uint32_t p) noexcept override;
+  const char* itemAt(std::uint32_t p) noexcept override;
 
   const RangeView* source_ = nullptr;
   std::uint32_t first_ = 0;

@@ -15,6 +15,14 @@ namespace {
 // A host argument that cannot take an answer.
 constexpr std::int32_t kNullOutput = qvx::ResultUserError;
 
+// The city alone codes into a key. A city that does not is an invalid city
+// in every lookup by city, including those that search by its prefix only:
+// every stored key holds a city and more.
+bool codesAsKey(NameCodec& codec, const std::string& city) {
+  std::uint8_t key[kCodedKeySize];
+  return codec.compressKey(city.c_str(), "", key) != 0;
+}
+
 }  // namespace
 
 Converter::Converter(StreamOpener& opener) : opener_(opener) {}
@@ -32,13 +40,13 @@ Converter::~Converter() {
         stream_->close();
         return 0;
       },
-      [&](FailureKind kind) { return mapper_.CodeOf(kind); }, [&] { stream_->abort(); });
+      [&](FailureKind kind) { return mapper_.codeOf(kind); }, [&] { stream_->abort(); });
 }
 
 template <typename Body>
 std::int32_t Converter::boundary(Body&& body) noexcept {
   if (!open_) return qvx::ResultUnknownFailure;
-  return translateFailures(body, [&](FailureKind kind) { return mapper_.CodeOf(kind); });
+  return translateFailures(body, [&](FailureKind kind) { return mapper_.codeOf(kind); });
 }
 
 // As above, for a query that refills `refilled`: when it fails, the cursor
@@ -47,10 +55,10 @@ template <typename Body>
 std::int32_t Converter::boundary(Body&& body, ResultCursor& refilled) noexcept {
   if (!open_) return qvx::ResultUnknownFailure;
   return translateFailures(
-      body, [&](FailureKind kind) { return mapper_.CodeOf(kind); }, [&] { refilled.Clear(); });
+      body, [&](FailureKind kind) { return mapper_.codeOf(kind); }, [&] { refilled.clear(); });
 }
 
-std::int32_t Converter::Open(const char* path) noexcept {
+std::int32_t Converter::open(const char* path) noexcept {
   if (stream_) return qvx::ResultUnknownFailure;
   return translateFailures(
       [&]() -> std::int32_t {
@@ -69,7 +77,7 @@ std::int32_t Converter::Open(const char* path) noexcept {
           default:
             return qvx::ResultUnknownFailure;
         }
-        tables_.SetUp(*stream_, header_, stream_.get());
+        tables_.setUp(*stream_, header_, stream_.get());
         codec_.loadModel(header_.codec, *stream_);
         storedKeys_.bind(codec_, header_.codec.repeatMode != 0);
         cityTexts_.reset(header_.cityTableCount);
@@ -78,7 +86,7 @@ std::int32_t Converter::Open(const char* path) noexcept {
         open_ = true;
         return qvx::ResultOk;
       },
-      [&](FailureKind kind) { return mapper_.CodeOf(kind); },
+      [&](FailureKind kind) { return mapper_.codeOf(kind); },
       [&] {
         if (stream_) stream_->abort();
       });
@@ -92,19 +100,19 @@ std::int32_t Converter::ZipCodesOfCity(const char* city, const char* state,
   return boundary(
       [&]() -> std::int32_t {
         char code[3] = {};
-        if (!ReadStateText(state, code)) return qvx::ResultInvalidState;
-        ReadCityText(city, cityText_);
+        if (!readStateText(state, code)) return qvx::ResultInvalidState;
+        readCityText(city, cityText_);
         if (!namesStoredCity(cityText_) || !codec_.codesEveryByte(code)) {
           return qvx::ResultZipsOfCityNotFound;
         }
         std::uint8_t key[kCodedKeySize];
         if (!codec_.compressKey(cityText_.c_str(), code, key)) return qvx::ResultInvalidCity;
-        const RecordRun bucket = tables_.cityKeyDirectory.Lookup(key);
+        const RecordRun bucket = tables_.cityKeyDirectory.lookup(key);
         RecordRun zips;
-        if (!tables_.cityTable.FindZipRange(key, bucket, zips) || zips.count == 0) {
+        if (!tables_.cityTable.findZipRange(key, bucket, zips) || zips.count == 0) {
           return qvx::ResultZipsOfCityNotFound;
         }
-        zipCursor_.Fill(tables_.zipsByCity.Range(zips.first, zips.count));
+        zipCursor_.fill(tables_.zipsByCity.range(zips.first, zips.count));
         *out = &zipCursor_;
         return qvx::ResultOk;
       },
@@ -117,12 +125,12 @@ std::int32_t Converter::ZipCodesOfState(const char* state, qvx::ResultCursor** o
   return boundary(
       [&]() -> std::int32_t {
         char code[2];
-        if (!ReadStateText(state, code)) return qvx::ResultInvalidState;
+        if (!readStateText(state, code)) return qvx::ResultInvalidState;
         RecordRun zips;
-        if (!tables_.stateTable.FindZipRange(code, zips) || zips.count == 0) {
+        if (!tables_.stateTable.findZipRange(code, zips) || zips.count == 0) {
           return qvx::ResultZipsOfStateNotFound;
         }
-        zipCursor_.Fill(tables_.zipsByState.Range(zips.first, zips.count));
+        zipCursor_.fill(tables_.zipsByState.range(zips.first, zips.count));
         *out = &zipCursor_;
         return qvx::ResultOk;
       },
@@ -135,12 +143,12 @@ std::int32_t Converter::CitiesOfState(const char* state, qvx::ResultCursor** out
   return boundary(
       [&]() -> std::int32_t {
         char code[2];
-        if (!ReadStateText(state, code)) return qvx::ResultInvalidState;
+        if (!readStateText(state, code)) return qvx::ResultInvalidState;
         RecordRun keys;
-        if (!tables_.stateTable.FindKeyRange(code, keys) || keys.count == 0) {
+        if (!tables_.stateTable.findKeyRange(code, keys) || keys.count == 0) {
           return qvx::ResultCitiesOfStateNotFound;
         }
-        cityCursor_.Fill(tables_.cityKeys.Range(keys.first, keys.count), keys.first, storedKeys_,
+        cityCursor_.fill(tables_.cityKeys.range(keys.first, keys.count), keys.first, storedKeys_,
                          cityKeyTexts_);
         *out = &cityCursor_;
         return qvx::ResultOk;
@@ -153,18 +161,18 @@ std::int32_t Converter::CityOfZipCode(const char* zip, const char** out) noexcep
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
     std::uint32_t number = 0;
-    if (!ReadZipText(zip, number)) return qvx::ResultInvalidZip;
+    if (!readZipText(zip, number)) return qvx::ResultInvalidZip;
     std::uint32_t cityIndex = 0;
-    if (!tables_.zipTable.FindCityIndex(number, tables_.zipDirectory.LookupZip(number),
+    if (!tables_.zipTable.findCityIndex(number, tables_.zipDirectory.lookupZip(number),
                                         cityIndex)) {
       return qvx::ResultCityOfZipNotFound;
     }
     // A city index beyond the city table (0xFFFF, the missing city, among
     // them) raises FormatError here.
-    const std::uint8_t* record = tables_.cityTable.RecordAt(cityIndex);
-    // Expand writes nothing when it refuses, so the earlier result text
+    const std::uint8_t* record = tables_.cityTable.checkedRecordAt(cityIndex);
+    // expand writes nothing when it refuses, so the earlier result text
     // stays as it was.
-    if (!cityTexts_.Expand(storedKeys_, cityIndex, record + kCityRecordKey, resultText_, nullptr)) {
+    if (!cityTexts_.expand(storedKeys_, cityIndex, record + kCityRecordKey, resultText_, nullptr)) {
       throw FormatError("stored city key cannot be expanded", "CityTable");
     }
     *out = resultText_;
@@ -177,15 +185,15 @@ std::int32_t Converter::StateOfZipCode(const char* zip, const char** out) noexce
   if (zip == nullptr) return qvx::ResultInvalidZip;
   return boundary([&]() -> std::int32_t {
     std::uint32_t number = 0;
-    if (!ReadZipText(zip, number)) return qvx::ResultInvalidZip;
+    if (!readZipText(zip, number)) return qvx::ResultInvalidZip;
     std::uint32_t stateIndex = 0;
-    if (!tables_.zipTable.FindStateIndex(number, tables_.zipDirectory.LookupZip(number),
+    if (!tables_.zipTable.findStateIndex(number, tables_.zipDirectory.lookupZip(number),
                                          stateIndex)) {
       return qvx::ResultStateOfZipNotFound;
     }
     // A state index beyond the state table raises FormatError here.
-    const std::uint8_t* record = tables_.stateTable.RecordAt(stateIndex);
-    stateCodes_.CodeText(reinterpret_cast<const char*>(record + kStateRecordCode), resultText_);
+    const std::uint8_t* record = tables_.stateTable.checkedRecordAt(stateIndex);
+    stateCodes_.codeText(reinterpret_cast<const char*>(record + kStateRecordCode), resultText_);
     *out = resultText_;
     return qvx::ResultOk;
   });
@@ -196,18 +204,17 @@ std::int32_t Converter::StatesOfCity(const char* city, qvx::ResultCursor** out) 
   if (city == nullptr) return qvx::ResultInvalidCity;
   return boundary(
       [&]() -> std::int32_t {
-        ReadCityText(city, cityText_);
+        readCityText(city, cityText_);
         if (!namesStoredCity(cityText_)) {
-          stateCursor_.Clear();
+          stateCursor_.clear();
           return qvx::ResultStatesOfCityNotFound;
         }
-        std::uint8_t key[kCodedKeySize];
-        if (!codec_.compressKey(cityText_.c_str(), "", key)) return qvx::ResultInvalidCity;
+        if (!codesAsKey(codec_, cityText_)) return qvx::ResultInvalidCity;
         CityPrefix prefix;
         if (!codec_.compressCityPrefix(cityText_.c_str(), prefix.bits, prefix.bitCount)) {
           return qvx::ResultInvalidCity;
         }
-        stateCursor_.FillByCity(tables_.cityKeyDirectory, tables_.cityTable, cityText_.c_str(),
+        stateCursor_.fillByCity(tables_.cityKeyDirectory, tables_.cityTable, cityText_.c_str(),
                                 prefix, storedKeys_, cityTexts_);
         if (stateCursor_.Count() == 0) return qvx::ResultStatesOfCityNotFound;
         *out = &stateCursor_;
@@ -220,7 +227,7 @@ std::int32_t Converter::AllStates(qvx::ResultCursor** out) noexcept {
   if (out == nullptr) return kNullOutput;
   return boundary(
       [&]() -> std::int32_t {
-        stateCursor_.FillAllStates(tables_.stateTable, stateCodes_);
+        stateCursor_.fillAllStates(tables_.stateTable, stateCodes_);
         *out = &stateCursor_;
         return qvx::ResultOk;
       },

@@ -1,7 +1,7 @@
 // Converter: an open index file and every lookup on it.
 //
-// OpenQVXConverter builds one, calls Open once and hands it to the host only
-// when Open returned 0; the host deletes it, which closes the file. Queries
+// OpenQVXConverter builds one, calls open once and hands it to the host only
+// when open returned 0; the host deletes it, which closes the file. Queries
 // read the file through windows; once they have read a few, the file is read
 // whole into memory and closed (LazyImageStream). Every
 // operation is a failure boundary: nothing raised beneath it escapes, and it
@@ -44,7 +44,7 @@ namespace qvx::internal {
 
 class Converter final : public qvx::Converter {
  public:
-  // opener supplies the index file's stream at Open; it must outlive Open.
+  // opener supplies the index file's stream at open; it must outlive open.
   // Only memory allocation can fail here.
   explicit Converter(StreamOpener& opener = fileSystem());
   Converter(const Converter&) = delete;
@@ -67,11 +67,11 @@ class Converter final : public qvx::Converter {
   // and the codec. Returns 0; 111, 112 or 113 for a short, foreign or newer
   // header (the file stays open until destruction); -1 for any other header
   // status or a second call; or the mapped code of a failure, after aborting
-  // the stream. Queries before a successful Open return -1.
-  virtual std::int32_t Open(const char* path) noexcept;
+  // the stream. Queries before a successful open return -1.
+  std::int32_t open(const char* path) noexcept;
 
  private:
-  // Whether a city text, as ReadCityText gives it, can be the name of a
+  // Whether a city text, as readCityText gives it, can be the name of a
   // stored city: not empty, and every byte has a code in the index's model.
   bool namesStoredCity(const std::string& city) const;
 
@@ -82,7 +82,7 @@ class Converter final : public qvx::Converter {
 
   StreamOpener& opener_;
   FailureMapper mapper_;
-  std::unique_ptr<LazyImageStream> stream_;  // none until Open
+  std::unique_ptr<LazyImageStream> stream_;  // none until open
   IndexHeader header_;
   ConverterTables tables_;
   StateListCursor stateCursor_;
@@ -90,14 +90,14 @@ class Converter final : public qvx::Converter {
   ZipListCursor zipCursor_;
   StateCodeConverter stateCodes_;
   NameCodec codec_;
-  StoredKeyExpander storedKeys_;  // over codec_, bound at Open
+  StoredKeyExpander storedKeys_;  // over codec_, bound at open
   KeyTextCache cityTexts_;        // the texts of CityTable's keys
   KeyTextCache cityKeyTexts_;     // the texts of CityKeyTable's keys
-  std::string cityText_;          // the city text of the query at hand, normalised
+  std::string cityText_;          // the city text of the query at hand, normalized
   // A city name of up to 256 characters or a state code; always terminated.
   char resultText_[kExpandedCitySize] = {};
   StateNameDirectory stateNames_;
-  bool open_ = false;  // Open returned 0
+  bool open_ = false;  // open returned 0
 };
 
 }  // namespace qvx::internal

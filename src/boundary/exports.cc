@@ -26,9 +26,9 @@ extern "C" QVX_EXPORT std::int32_t OpenQVXConverter(const char* path,
         qvx::internal::checkReadablePath(path);
         if (out == nullptr) return qvx::ResultUserError;
         converter.reset(new qvx::internal::Converter());
-        return converter->Open(path);
+        return converter->open(path);
       },
-      [&](FailureKind kind) { return mapper.CodeOf(kind); });
+      [&](FailureKind kind) { return mapper.codeOf(kind); });
   // On any other code the converter (if built) dies here and closes its file.
   if (code != qvx::ResultOk) return code;
   *out = converter.release();
@@ -45,7 +45,7 @@ extern "C" QVX_EXPORT std::int32_t OpenQVXIDXCreator(qvx::IndexCreator** out) no
         if (creator == nullptr) throw qvx::internal::MemoryError();
         return qvx::ResultOk;
       },
-      [&](FailureKind kind) { return mapper.CodeOf(kind); });
+      [&](FailureKind kind) { return mapper.codeOf(kind); });
   if (code == qvx::ResultOk) *out = creator;
   return code;
 }

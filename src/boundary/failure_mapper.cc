@@ -4,7 +4,7 @@
 
 namespace qvx::internal {
 
-std::int32_t FailureMapper::CodeOf(FailureKind kind) const {
+std::int32_t FailureMapper::codeOf(FailureKind kind) const {
   switch (kind) {
     case FailureKind::Memory:
       return ResultMemoryError;

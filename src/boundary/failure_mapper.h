@@ -11,9 +11,8 @@ enum class FailureKind { Memory, NotSupported, Format, File, Resource, User, Oth
 
 class FailureMapper {
  public:
-  virtual ~FailureMapper() = default;
   // -2, -7, -3, -4, -5, -6 for the failure kinds, -1 for anything else.
-  std::int32_t CodeOf(FailureKind kind) const;
+  std::int32_t codeOf(FailureKind kind) const;
 };
 
 }  // namespace qvx::internal

@@ -33,15 +33,15 @@ class ResultCursor : public qvx::ResultCursor {
   int Prev(const char** text) noexcept override;
 
   // Forgets the items: count and position 0. Safe to walk afterwards.
-  virtual void Clear() = 0;
+  virtual void clear() = 0;
 
   std::uint32_t position() const { return position_; }
 
  protected:
   // The text of item p, terminated. REQUIRES: p < Count(). Never raises:
   // an item that cannot be produced is handed out as an empty text. The
-  // text stays valid until the next ItemAt or refill.
-  virtual const char* ItemAt(std::uint32_t p) noexcept = 0;
+  // text stays valid until the next itemAt or refill.
+  virtual const char* itemAt(std::uint32_t p) noexcept = 0;
   // Starts a walk over count items.
   void reset(std::uint32_t count) {
     count_ = count;

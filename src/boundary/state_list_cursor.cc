@@ -4,19 +4,19 @@
 
 namespace qvx::internal {
 
-void StateListCursor::Clear() {
+void StateListCursor::clear() {
   items_.clear();
   reset(0);
 }
 
-void StateListCursor::FillAllStates(const StateTableReader& reader,
+void StateListCursor::fillAllStates(const StateTableReader& reader,
                                     const StateCodeConverter& codes) {
-  Clear();
+  clear();
   if (!allStatesListed_) {
     allStates_.clear();
-    for (std::uint32_t r = 0; r < reader.RecordCount(); ++r) {
+    for (std::uint32_t r = 0; r < reader.recordCount(); ++r) {
       StateCodeText text;
-      codes.CodeText(reinterpret_cast<const char*>(reader.RecordAt(r) + kStateRecordCode),
+      codes.codeText(reinterpret_cast<const char*>(reader.checkedRecordAt(r) + kStateRecordCode),
                      text.data());
       allStates_.push_back(text);
     }
@@ -26,10 +26,10 @@ void StateListCursor::FillAllStates(const StateTableReader& reader,
   reset(static_cast<std::uint32_t>(items_.size()));
 }
 
-void StateListCursor::FillByCity(const CityKeyDirectory& directory, CityTableReader& reader,
+void StateListCursor::fillByCity(const CityKeyDirectory& directory, CityTableReader& reader,
                                  const char* city, const CityPrefix& prefix,
                                  StoredKeyExpander& keys, KeyTextCache& texts) {
-  Clear();
+  clear();
   search_.find(directory, reader, city, prefix, keys, texts, items_);
   reset(static_cast<std::uint32_t>(items_.size()));
 }

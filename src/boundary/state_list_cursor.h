@@ -1,7 +1,7 @@
 // StateListCursor: two-letter state codes, held as a list of short texts.
 //
 // Unlike the ZIP and city cursors it copies its answers at fill time, so
-// its texts stay valid until its next fill or Clear. Fills touch only
+// its texts stay valid until its next fill or clear. Fills touch only
 // resident records (the state table) or one window of the city table per
 // directory bucket searched.
 #ifndef QVX_BOUNDARY_STATE_LIST_CURSOR_H
@@ -23,21 +23,21 @@ class StateListCursor final : public ResultCursor {
   // read from the table on the first call only and kept for the next ones,
   // so reader must be the same resident table on every call. Raises
   // MemoryError; the list is then left part-filled, so the caller Clears it.
-  void FillAllStates(const StateTableReader& reader, const StateCodeConverter& codes);
+  void fillAllStates(const StateTableReader& reader, const StateCodeConverter& codes);
 
   // Lists the states of city that StatesOfCity::find gives, in key order.
   // REQUIRES and raises as find does; after a failure the caller Clears the
   // list.
-  void FillByCity(const CityKeyDirectory& directory, CityTableReader& reader, const char* city,
+  void fillByCity(const CityKeyDirectory& directory, CityTableReader& reader, const char* city,
                   const CityPrefix& prefix, StoredKeyExpander& keys, KeyTextCache& texts);
 
-  void Clear() override;
+  void clear() override;
 
  private:
-  const char* ItemAt(std::uint32_t p) noexcept override { return items_[p].data(); }
+  const char* itemAt(std::uint32_t p) noexcept override { return items_[p].data(); }
 
   std::vector<StateCodeText> items_;
-  // Every state code of the table, once FillAllStates has listed them.
+  // Every state code of the table, once fillAllStates has listed them.
   std::vector<StateCodeText> allStates_;
   bool allStatesListed_ = false;
   StatesOfCity search_;

@@ -3,7 +3,7 @@
 // anything else, and returns the code that codeOf gives for it.
 //
 //   return translateFailures([&] { return doTheWork(); },
-//                            [&](FailureKind k) { return mapper.CodeOf(k); });
+//                            [&](FailureKind k) { return mapper.codeOf(k); });
 //
 // onFailure, when given, runs before the code is returned (to abort a stream,
 // say); it must not throw.

@@ -1,6 +1,6 @@
 // ZipListCursor: the ZIP codes of a run of ZipsByState or ZipsByCity.
 //
-// Fill checks that every stored number is a ZIP code (at most 99999; only
+// fill checks that every stored number is a ZIP code (at most 99999; only
 // a damaged file holds a larger one), so that such a number fails the query
 // instead of reaching the host. It keeps the range reader's view and formats
 // one ZIP number per Next or Prev into its own buffer, five digits
@@ -23,11 +23,11 @@ class ZipListCursor final : public ResultCursor {
   // converter refills or clears the cursor whenever the view's reader
   // changes it). Returns the count. Raises FormatError when a number passes
   // kMaxZip; the cursor is then left for the caller to clear.
-  std::uint32_t Fill(const RangeView& view);
-  void Clear() override;
+  std::uint32_t fill(const RangeView& view);
+  void clear() override;
 
  private:
-  const char* ItemAt(std::uint32_t p) noexcept override;
+  const char* itemAt(std::uint32_t p) noexcept override;
 
   const RangeView* source_ = nullptr;
   char text_[kZipTextSize] = {};

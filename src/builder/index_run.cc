@@ -101,7 +101,7 @@ bool equalsUpperCased(const std::string& text, const char* expected) {
   return expected[i] == '\0';
 }
 
-// The two bytes NormaliseCode reads, taken from a text without reading past
+// The two bytes normalizeCode reads, taken from a text without reading past
 // its terminator: an empty or one-character text is padded with zeros.
 void codeBytes(const char* text, char out[2]) {
   out[0] = text[0];
@@ -124,7 +124,7 @@ bool roundTrips(NameCodec& codec, const std::uint8_t* key, const std::string& ci
          std::uint8_t(state[0]) == cityState[0] && std::uint8_t(state[1]) == cityState[1];
 }
 
-// The coded keys of the load pass. A record with the same normalised city
+// The coded keys of the load pass. A record with the same normalized city
 // and state bytes as the one before it gets the same key, already coded and
 // checked; any other is coded anew and refused when its key would not fit
 // or would not give back its city and state.
@@ -133,24 +133,24 @@ class KeyCoder {
   explicit KeyCoder(NameCodec& codec) : codec_(codec) {}
 
   // Puts the key of record number into record, whose CSTATE is set
-  // already. normalisedCity is its normalised city (its contents may be
+  // already. normalizedCity is its normalized city (its contents may be
   // swapped out), zip5, city and cityState its texts as given.
   void code(const RecordCheck& check, std::uint32_t number, const char* zip5, const char* city,
-            const char* cityState, std::string& normalisedCity, std::uint8_t* record) {
+            const char* cityState, std::string& normalizedCity, std::uint8_t* record) {
     char code[2];
     codeBytes(cityState, code);
-    if (!held_ || normalisedCity != heldCity_ || code[0] != heldCode_[0] ||
+    if (!held_ || normalizedCity != heldCity_ || code[0] != heldCode_[0] ||
         code[1] != heldCode_[1]) {
       held_ = false;
-      if (codec_.compressKey(normalisedCity.c_str(), cityState, heldKey_) == 0) {
+      if (codec_.compressKey(normalizedCity.c_str(), cityState, heldKey_) == 0) {
         check.refuseRecord(number, zip5, city, cityState,
                            "the city and state take more than the 22 bytes of a coded key");
       }
-      if (!roundTrips(codec_, heldKey_, normalisedCity, recordCityState(record))) {
+      if (!roundTrips(codec_, heldKey_, normalizedCity, recordCityState(record))) {
         check.refuseRecord(number, zip5, city, cityState,
                            "the coded key does not give back the city and state");
       }
-      std::swap(heldCity_, normalisedCity);
+      std::swap(heldCity_, normalizedCity);
       heldCode_[0] = code[0];
       heldCode_[1] = code[1];
       held_ = true;
@@ -160,7 +160,7 @@ class KeyCoder {
 
  private:
   NameCodec& codec_;
-  // The last key coded, and the normalised city and state bytes it codes.
+  // The last key coded, and the normalized city and state bytes it codes.
   std::uint8_t heldKey_[kCodedKeySize] = {};
   std::string heldCity_;
   char heldCode_[2] = {};
@@ -243,7 +243,7 @@ bool loadPass(DataSource& source, std::uint32_t n, RecordCheck& check, NameCodec
   if (m != n) check.refuseSource("RecordCount changed between the passes");
   array.init(m);
   KeyCoder keys(codec);
-  std::string text;  // the record's normalised city
+  std::string text;  // the record's normalized city
   std::uint8_t record[kSourceRecordSize] = {};
   std::uint32_t i = 0;
   const char* zipState = nullptr;
@@ -271,9 +271,7 @@ bool loadPass(DataSource& source, std::uint32_t n, RecordCheck& check, NameCodec
 bool writeTables(Stream& writer, std::uint32_t tablesStart, RecordArray& array, IndexHeader& header,
                  CancelFlag* cancel, ProgressSink* progress) {
   writer.seekAbsolute(tablesStart);
-  TableBuilder builder;
-  builder.attach(array);
-  return builder.build(writer, header, cancel, progress) != 0;
+  return buildTables(array, writer, header, cancel, progress);
 }
 
 // The final header; only now does the file take its name.

@@ -2,10 +2,10 @@
 // complete index file.
 //
 // The run reads the source twice. The first pass trains the name codec on
-// every normalised, upper-cased city-plus-state key text; the model is
+// every normalized, upper-cased city-plus-state key text; the model is
 // written to the file and read back from it, so the keys are coded with
 // exactly the model the file holds. The second pass turns every record into a
-// SourceRecord; the TableBuilder then writes the tables and the header is
+// SourceRecord; buildTables then writes the tables and the header is
 // completed with the data date.
 //
 // The file is written under a temporary name in the target's directory and
@@ -15,7 +15,7 @@
 // Sources the format cannot hold are refused with UserError before any table
 // is written: more than 65535 records, a number of delivered records that
 // differs from RecordCount, a null text, a city that is empty after
-// NormaliseName, a key whose coded form exceeds 22 bytes, a ZIP number above
+// normalizeName, a key whose coded form exceeds 22 bytes, a ZIP number above
 // 99999 or occurring twice, more than 256 states, a ZSTATE that is no
 // record's CSTATE.
 //

@@ -9,7 +9,7 @@
 //
 // Reference path: an index run only fills the array (init, set) and hands it
 // to the table builder, which ranks the records and sorts packed numbers
-// (record_ranks.h, packed_record.h). selectOrder, sort, find and the lookups
+// (record_ranks.h, packed_layouts.h). selectOrder, sort, find and the lookups
 // are the plain, obviously correct way of the same orders; the tests compare
 // the fast path with them. Production code does not call them.
 #ifndef QVX_BUILDER_RECORD_ARRAY_H
@@ -28,17 +28,16 @@ class RecordArray {
   RecordArray() = default;
   RecordArray(const RecordArray&) = delete;
   RecordArray& operator=(const RecordArray&) = delete;
-  virtual ~RecordArray() = default;
+  ~RecordArray() = default;
 
   // Frees any previous buffer; then, unless count * recordSize is 0 (which
   // leaves the array empty with count and size 0), allocates an uninitialised
   // buffer of count * recordSize bytes. Raises MemoryError (the array is
   // then empty). comparator must outlive the array's use of it.
-  virtual void init(std::uint32_t count, std::uint32_t recordSize,
-                    const RecordComparator* comparator);
+  void init(std::uint32_t count, std::uint32_t recordSize, const RecordComparator* comparator);
   // init for SourceRecords (30 bytes) with the array's own comparator; the
   // order is left as it was (0 for a new array).
-  virtual void init(std::uint32_t count);
+  void init(std::uint32_t count);
 
   std::uint32_t count() const { return count_; }
   std::uint32_t recordSize() const { return recordSize_; }

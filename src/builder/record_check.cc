@@ -5,7 +5,7 @@
 
 #include "builder/progress.h"
 #include "common/failure.h"
-#include "common/normalise_name.h"
+#include "common/normalize_name.h"
 #include "common/stored_text.h"
 #include "common/zip_key_converter.h"
 #include "storage/table_layout.h"
@@ -73,25 +73,25 @@ void RecordCheck::requireDate(const DataDate& date) const {
 }
 
 void RecordCheck::requireCity(std::uint32_t number, const char* zip5, const char* city,
-                              const char* cityState, std::string& normalisedCity) const {
-  normalisedCity.clear();
-  AppendNormalisedName(city, normalisedCity);
-  if (normalisedCity.empty()) refuseRecord(number, zip5, city, cityState, "the city is empty");
-  if (!isCityText(normalisedCity.data(), normalisedCity.size())) {
+                              const char* cityState, std::string& normalizedCity) const {
+  normalizedCity.clear();
+  appendNormalizedName(city, normalizedCity);
+  if (normalizedCity.empty()) refuseRecord(number, zip5, city, cityState, "the city is empty");
+  if (!isCityText(normalizedCity.data(), normalizedCity.size())) {
     refuseRecord(number, zip5, city, cityState,
                  "the city holds a control byte (0x00 to 0x1F or 0x7F)");
   }
 }
 
 void RecordCheck::requireScanned(std::uint32_t number, const char* cityState, const char* city,
-                                 std::string& normalisedCity) {
+                                 std::string& normalizedCity) {
   if (cityState == nullptr || city == nullptr) {
     refuseRecord(number, nullptr, city, cityState, "a text is missing (null)");
   }
   if (!isStateText(cityState)) {
     refuseRecord(number, nullptr, city, cityState, "the state is not two ASCII letters");
   }
-  requireCity(number, nullptr, city, cityState, normalisedCity);
+  requireCity(number, nullptr, city, cityState, normalizedCity);
   const std::size_t state = stateIndex(cityState);
   if (cityStates_.test(state)) return;
   cityStates_.set(state);
@@ -103,7 +103,7 @@ void RecordCheck::requireScanned(std::uint32_t number, const char* cityState, co
 
 void RecordCheck::requireLoaded(std::uint32_t number, const char* zipState, const char* cityState,
                                 const char* city, const char* zip5,
-                                std::string& normalisedCity) const {
+                                std::string& normalizedCity) const {
   if (zipState == nullptr || cityState == nullptr || city == nullptr || zip5 == nullptr) {
     refuseRecord(number, zip5, city, cityState, "a text is missing (null)");
   }
@@ -121,13 +121,13 @@ void RecordCheck::requireLoaded(std::uint32_t number, const char* zipState, cons
     refuseRecord(number, zip5, city, cityState,
                  "the ZIP code's own state " + quoted(zipState) + " is the state of no city");
   }
-  requireCity(number, zip5, city, cityState, normalisedCity);
+  requireCity(number, zip5, city, cityState, normalizedCity);
 }
 
 std::uint32_t RecordCheck::requireNewZip(std::uint32_t number, const char* zip5, const char* city,
                                          const char* cityState) {
   std::uint32_t zip = 0;
-  ZipKeyConverter().Parse(zip5, zip);
+  ZipKeyConverter().parse(zip5, zip);
   if (zips_.test(zip)) refuseRecord(number, zip5, city, cityState, "the ZIP code occurs twice");
   zips_.set(zip);
   return zip;

@@ -28,17 +28,17 @@ class RecordCheck {
   void requireDate(const DataDate& date) const;
 
   // Checks a record of the first pass: city and state present and
-  // acceptable. Remembers the state, for requireLoaded. normalisedCity gets
-  // the normalised city (its capacity is kept from call to call).
+  // acceptable. Remembers the state, for requireLoaded. normalizedCity gets
+  // the normalized city (its capacity is kept from call to call).
   void requireScanned(std::uint32_t number, const char* cityState, const char* city,
-                      std::string& normalisedCity);
+                      std::string& normalizedCity);
 
   // Checks a record of the second pass: every text present, the ZIP code
   // five digits, both states two letters, the ZIP code's state the state
-  // of some city of the first pass, the city acceptable. normalisedCity as
+  // of some city of the first pass, the city acceptable. normalizedCity as
   // above.
   void requireLoaded(std::uint32_t number, const char* zipState, const char* cityState,
-                     const char* city, const char* zip5, std::string& normalisedCity) const;
+                     const char* city, const char* zip5, std::string& normalizedCity) const;
 
   // Checks that the ZIP code of a record of the second pass that passed
   // requireLoaded was not met before in the pass, and returns its number.
@@ -55,7 +55,7 @@ class RecordCheck {
 
  private:
   void requireCity(std::uint32_t number, const char* zip5, const char* city, const char* cityState,
-                   std::string& normalisedCity) const;
+                   std::string& normalizedCity) const;
   [[noreturn]] void refuse(const std::string& text, std::uint32_t number) const;
 
   ProgressSink* progress_;

@@ -1,35 +1,36 @@
-// RecordRanks: the records of an array of SourceRecords in order 16 (CSTATE,
-// key, zip), and their distinct CSTATE codes, keys and (CSTATE, key) pairs,
-// each with its rank: its place among the distinct values, ascending as the
-// bytes order.
+// Stage 1 of the table build: rankRecords, and its product RecordRanks.
+//
+// The records of an array of SourceRecords in order 16 (CSTATE, key, zip),
+// and their distinct CSTATE codes, keys and (CSTATE, key) pairs, each with
+// its rank: its place among the distinct values, ascending as the bytes
+// order.
 //
 // Order 16 ends with the zip, and no two records share a zip, so no two
 // records are equal in it: every sort leaves the same sequence, whatever the
 // records' arrangement before. It is found without sorting the array: the
-// keys are ranked by sorting 8-byte numbers (the first six bytes of a key and
-// the record's place; records whose six bytes agree are then ordered by
-// their whole keys), and the records by sorting one 8-byte number each, made
-// of their CSTATE rank, key rank, zip and place. In order 16 the records of
-// one CSTATE stand together, and within them the records of one key: the
-// pairs are the runs of equal (CSTATE, key), in ascending order. Order 16
-// itself is handed over (takeOrder); for each pair the ranks keep the place
+// keys are ranked by sorting KeyPlace numbers (the first six bytes of a key
+// and the record's place; records whose six bytes agree are then ordered by
+// their whole keys), and the records by sorting one Order16Number each
+// (packed_layouts.h). In order 16 the records of one CSTATE stand together,
+// and within them the records of one key: the pairs are the runs of equal
+// (CSTATE, key), in ascending order. For each pair the ranks keep the place
 // of its first record and its CSTATE rank.
-//
-// The array is not changed. Key and code pointers point into it; they stay
-// valid while it is neither sorted nor re-initialised.
 #ifndef QVX_BUILDER_RECORD_RANKS_H
 #define QVX_BUILDER_RECORD_RANKS_H
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
+#include "builder/packed_layouts.h"
 #include "builder/ranked_bits.h"
 #include "builder/record_array.h"
 #include "builder/source_record.h"
 
 namespace qvx::internal {
 
+// The distinct states, keys and pairs of an array, ranked. Key and code
+// pointers point into the array; they stay valid while it is neither
+// changed nor re-initialised. Movable, not copyable.
 class RecordRanks {
  public:
   // No state has this rank.
@@ -38,33 +39,12 @@ class RecordRanks {
   RecordRanks() = default;
   RecordRanks(const RecordRanks&) = delete;
   RecordRanks& operator=(const RecordRanks&) = delete;
-
-  // Ranks the records of array, replacing what an earlier call found.
-  // Returns false, ranking nothing, when the array holds more than
-  // kMaxTableRecords records or more than kMaxStates distinct CSTATEs: their
-  // places and ranks would not fit the numbers that are sorted. Raises
-  // std::bad_alloc. REQUIRES: array holds SourceRecords. (Records that share
-  // a zip are put in their array order; the builder refuses them later.)
-  bool rank(const RecordArray& array);
+  RecordRanks(RecordRanks&&) = default;
+  RecordRanks& operator=(RecordRanks&&) = default;
 
   std::uint32_t stateCount() const { return stateCount_; }
   std::uint32_t keyCount() const { return static_cast<std::uint32_t>(keyPairs_.size()); }
   std::uint32_t pairCount() const { return static_cast<std::uint32_t>(pairPlaces_.size()); }
-
-  // Hands over order 16: one sorted number per record, ascending, with the
-  // parts below; the ranks keep their pairs, states and keys. Called once
-  // after rank.
-  std::vector<std::uint64_t> takeOrder() { return std::move(order_); }
-  static std::uint32_t stateRankIn(std::uint64_t sorted) {
-    return static_cast<std::uint32_t>(sorted >> 49);
-  }
-  static std::uint32_t keyRankIn(std::uint64_t sorted) {
-    return static_cast<std::uint32_t>(sorted >> 33 & 0xFFFF);
-  }
-  // The record's place in the array: the low 16 bits (two bytes).
-  static std::uint32_t placeIn(std::uint64_t sorted) {
-    return static_cast<std::uint32_t>(sorted & 0xFFFF);
-  }
 
   // The pairs, ascending by (CSTATE, key). REQUIRES: p < pairCount().
   std::uint32_t pairStateRank(std::uint32_t p) const { return pairStates_[p]; }
@@ -87,30 +67,14 @@ class RecordRanks {
   }
   // The rank of the CSTATE equal to code (2 bytes), or kNoRank.
   std::uint32_t stateRankOf(const std::uint8_t* code) const {
-    const std::uint32_t index = codeIndex(code);
-    return codes_.contains(index) ? codes_.rankOf(index) : kNoRank;
+    const std::uint32_t number = stateCodeNumber(code);
+    return codes_.contains(number) ? codes_.rankOf(number) : kNoRank;
   }
 
  private:
-  static std::uint32_t codeIndex(const std::uint8_t* code) {
-    return std::uint32_t{code[0]} << 8 | code[1];
-  }
-  // The bytes of a sorted number below the parts that are sorted on.
-  static constexpr unsigned kPlaceBytes = 2;
-  // No pair has this number (a pair's number is below kMaxTableRecords).
-  static constexpr std::uint16_t kNoPair = 0xFFFF;
-
-  void rankStates();
-  void rankKeys();
-  void sortInOrder16();
-  void findPairs();
+  friend class RankBuilder;
 
   const RecordArray* array_ = nullptr;
-  // Order 16 as sorted numbers, until takeOrder: CSTATE rank (bits 49-56),
-  // key rank (33-48), zip (16-32; a larger one counts as 0x1FFFF) and place
-  // (0-15).
-  std::vector<std::uint64_t> order_;
-  std::vector<std::uint16_t> keyRankOf_;  // by place, while ranking
   // Each pair's first record in order 16: its place in the array, and its
   // CSTATE rank.
   std::vector<std::uint16_t> pairPlaces_;
@@ -118,10 +82,29 @@ class RecordRanks {
   std::vector<std::uint16_t> keyPairs_;        // by key rank
   std::vector<std::uint32_t> stateFirstPair_;  // by state rank
   std::uint32_t stateCount_ = 0;
-  // The CSTATE codes (first byte high) as one bit each: a code's rank is a
-  // count of bits, in 12 KB whatever the number of records.
+  // The CSTATE codes (StateCodeNumber) as one bit each: a code's rank is a
+  // count of bits, in 12 KB whatever the number of records. Held in place:
+  // a move of the ranks copies it, which costs less than a heap block.
   RankedBits<0x10000> codes_;
 };
+
+// What rankRecords returns: the ranks, and order 16 itself as one
+// Order16Number per record, ascending (the next stage turns it into packed
+// records in place).
+struct RankedRecords {
+  RecordRanks ranks;
+  std::vector<std::uint64_t> order16;
+};
+
+// Stage 1. Ranks the records of array. Raises UserError when the array
+// holds no records, more than kMaxTableRecords records or more than
+// kMaxStates distinct CSTATEs (their places and ranks would not fit the
+// numbers that are sorted), std::bad_alloc when memory runs out. Records
+// that share a zip are put in their array order (the next stage refuses
+// them). Frees its scratch arrays before it returns.
+// REQUIRES: array holds SourceRecords and is not changed while the ranks
+// are in use.
+RankedRecords rankRecords(const RecordArray& array);
 
 }  // namespace qvx::internal
 

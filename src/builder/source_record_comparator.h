@@ -7,7 +7,7 @@
 //
 // Reference path: the comparator class serves the record array's own sorts
 // and lookups (record_array.h), which the tests compare the fast path with.
-// compareInOrder is shared: the ranks and the packed records (packed_record.h)
+// compareInOrder is shared: the ranks and the packed records (packed_layouts.h)
 // of an index run order by it too.
 #ifndef QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H
 #define QVX_BUILDER_SOURCE_RECORD_COMPARATOR_H

@@ -1,29 +1,13 @@
-// TableBuilder: writing the regions that follow the codec model.
-//
-// Regions, one function each, written in this order (build_sequence.cc) and
-// each right after the one before it, at the position the
-// stream reports just before it; a region held in memory goes in one write,
-// one made here from the ranks in pieces of up to kPieceSize bytes:
-//
-//   ZipDirectory       256 x 4 bytes
-//   CityKeyDirectory   256 x 4 bytes
-//   ZipTable           7 x n      (n records)
-//   CityTable          27 x c     (c distinct keys)
-//   StateRecordTable   10 x s     (s distinct CSTATE codes)
-//   ZipsByCity         4 x n
-//   ZipsByState        4 x n
-//   CityKeyTable       22 x k     (k distinct key-and-CSTATE pairs)
-//
-// The record layouts are drawn in storage/table_layout.h.
-// The whole file, every region in one place: doc/format.md.
+#include "builder/table_writer.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cstring>
-#include <vector>
 
 #include "builder/directory_builder.h"
-#include "builder/packed_record.h"
-#include "builder/table_builder.h"
+#include "builder/packed_layouts.h"
 #include "storage/coding.h"
+#include "storage/table_layout.h"
 
 namespace qvx::internal {
 namespace {
@@ -61,90 +45,99 @@ class PieceWriter {
   std::size_t used_ = 0;
 };
 
+Region writeDirectory(Stream& stream, const Directory& directory) {
+  std::uint8_t bytes[kDirectorySize];
+  const Region region{stream.tell(), kDirectoryEntries};
+  directory.encodeTo(bytes);
+  stream.write(bytes, kDirectorySize);
+  return region;
+}
+
 }  // namespace
 
-void TableBuilder::writeZipDirectory() {
-  std::uint8_t directory[kDirectorySize];
-  header_->zipDirectoryOffset = stream_->tell();
+Region writeZipDirectory(Stream& stream, const ZipPlaces& places) {
+  const auto n = static_cast<std::uint32_t>(places.links.size());
   std::uint32_t zip = 0;
-  buildZipDirectory(n_, [this, &zip](std::uint32_t i) {
-    zip = zips_->firstFrom(i == 0 ? 0 : zip + 1);
-    return zip;
-  }).encodeTo(directory);
-  stream_->write(directory, kDirectorySize);
+  return writeDirectory(stream, buildZipDirectory(n, [&places, &zip](std::uint32_t i) {
+                          zip = places.zips->firstFrom(i == 0 ? 0 : zip + 1);
+                          return zip;
+                        }));
 }
 
-void TableBuilder::writeCityKeyDirectory() {
-  std::uint8_t directory[kDirectorySize];
-  header_->cityKeyDirectoryOffset = stream_->tell();
-  buildCityKeyDirectory(c_, [this](std::uint32_t r) {
-    return ranks_.pairKey(ranks_.keyPair(r))[0];
-  }).encodeTo(directory);
-  stream_->write(directory, kDirectorySize);
+Region writeCityKeyDirectory(Stream& stream, const RecordRanks& ranks) {
+  return writeDirectory(stream, buildCityKeyDirectory(ranks.keyCount(), [&ranks](std::uint32_t r) {
+                          return ranks.pairKey(ranks.keyPair(r))[0];
+                        }));
 }
 
-void TableBuilder::writeZipTable() {
-  header_->zipTableOffset = stream_->tell();
-  header_->zipTableCount = n_;
-  PieceWriter out(*stream_, kZipRecordSize, n_);
+Region writeZipTable(Stream& stream, ZipPlaces places) {
+  const auto n = static_cast<std::uint32_t>(places.links.size());
+  const Region region{stream.tell(), n};
+  PieceWriter out(stream, kZipRecordSize, n);
   std::uint32_t zip = 0;
-  for (std::uint32_t i = 0; i < n_; ++i) {
-    zip = zips_->firstFrom(i == 0 ? 0 : zip + 1);
-    const std::uint32_t links = byZip_[i];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    zip = places.zips->firstFrom(i == 0 ? 0 : zip + 1);
+    const std::uint32_t links = places.links[i];
     std::uint8_t* record = out.next();
     encodeFixed32(record + kZipRecordZip, zip);
-    record[kZipRecordStateIndex] = static_cast<std::uint8_t>(links >> 16);
-    encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(links));
+    record[kZipRecordStateIndex] = static_cast<std::uint8_t>(zipLinksStateRank(links));
+    encodeFixed16(record + kZipRecordCityIndex, static_cast<std::uint16_t>(zipLinksKeyRank(links)));
   }
   out.finish();
+  return region;
 }
 
-// City record r: the key of rank r, its state, and its run of ZipsByCity,
-// which holds the runs of the keys in rank order.
-void TableBuilder::writeCityTable() {
-  header_->cityTableOffset = stream_->tell();
-  header_->cityTableCount = c_;
-  PieceWriter out(*stream_, kCityRecordSize, c_);
+Region writeCityTable(Stream& stream, const RecordRanks& ranks,
+                      std::vector<std::uint16_t> zipCountByKey) {
+  const std::uint32_t c = ranks.keyCount();
+  assert(zipCountByKey.size() == c);
+  const Region region{stream.tell(), c};
+  PieceWriter out(stream, kCityRecordSize, c);
   std::uint32_t first = 0;
-  for (std::uint32_t r = 0; r < c_; ++r) {
-    const std::uint32_t p = ranks_.keyPair(r);
+  for (std::uint32_t r = 0; r < c; ++r) {
+    const std::uint32_t p = ranks.keyPair(r);
     std::uint8_t* city = out.next();
-    std::memcpy(city + kCityRecordKey, ranks_.pairKey(p), kCodedKeySize);
-    city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks_.pairStateRank(p));
+    std::memcpy(city + kCityRecordKey, ranks.pairKey(p), kCodedKeySize);
+    city[kCityRecordStateIndex] = static_cast<std::uint8_t>(ranks.pairStateRank(p));
     encodeFixed16(city + kCityRecordZipFirst, static_cast<std::uint16_t>(first));
-    encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey_[r]));
-    first += zipCountByKey_[r];
+    encodeFixed16(city + kCityRecordZipCount, static_cast<std::uint16_t>(zipCountByKey[r]));
+    first += zipCountByKey[r];
   }
   out.finish();
+  return region;
 }
 
-void TableBuilder::writeStateTable() {
-  header_->stateTableOffset = stream_->tell();
-  header_->stateTableCount = s_;
-  stream_->write(stateRecords_.get(), s_ * kStateRecordSize);
+Region writeStateTable(Stream& stream, std::vector<std::uint8_t> states) {
+  assert(states.size() % kStateRecordSize == 0);
+  const auto s = static_cast<std::uint32_t>(states.size() / kStateRecordSize);
+  const Region region{stream.tell(), s};
+  stream.write(states.data(), s * kStateRecordSize);
+  return region;
 }
 
-void TableBuilder::writeZipsByCity() {
-  header_->zipsByCityOffset = stream_->tell();
-  header_->zipsByCityCount = n_;
-  PieceWriter out(*stream_, kZipListEntrySize, n_);
-  for (std::uint32_t i = 0; i < n_; ++i) encodeFixed32(out.next(), packedZip(packed_[i]));
+Region writeZipsByCity(Stream& stream, std::vector<std::uint64_t> packed) {
+  const auto n = static_cast<std::uint32_t>(packed.size());
+  const Region region{stream.tell(), n};
+  PieceWriter out(stream, kZipListEntrySize, n);
+  for (std::uint32_t i = 0; i < n; ++i) encodeFixed32(out.next(), packedZip(packed[i]));
   out.finish();
+  return region;
 }
 
-void TableBuilder::writeZipsByState() {
-  header_->zipsByStateOffset = stream_->tell();
-  header_->zipsByStateCount = n_;
-  stream_->write(zipsByState_.get(), n_ * kZipListEntrySize);
+Region writeZipsByState(Stream& stream, std::vector<std::uint8_t> zipsByState) {
+  const auto n = static_cast<std::uint32_t>(zipsByState.size() / kZipListEntrySize);
+  const Region region{stream.tell(), n};
+  stream.write(zipsByState.data(), n * kZipListEntrySize);
+  return region;
 }
 
-// One city key per (key, CSTATE) pair, in the pairs' order: by CSTATE.
-void TableBuilder::writeCityKeyTable() {
-  header_->cityKeyTableOffset = stream_->tell();
-  header_->cityKeyTableCount = k_;
-  PieceWriter out(*stream_, kCodedKeySize, k_);
-  for (std::uint32_t p = 0; p < k_; ++p) std::memcpy(out.next(), ranks_.pairKey(p), kCodedKeySize);
+Region writeCityKeyTable(Stream& stream, const RecordRanks& ranks) {
+  const std::uint32_t k = ranks.pairCount();
+  const Region region{stream.tell(), k};
+  PieceWriter out(stream, kCodedKeySize, k);
+  for (std::uint32_t p = 0; p < k; ++p) std::memcpy(out.next(), ranks.pairKey(p), kCodedKeySize);
   out.finish();
+  return region;
 }
 
 }  // namespace qvx::internal

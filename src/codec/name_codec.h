@@ -27,19 +27,19 @@ class NameCodec {
   NameCodec();
   NameCodec(const NameCodec&) = delete;
   NameCodec& operator=(const NameCodec&) = delete;
-  virtual ~NameCodec();
+  ~NameCodec();
 
   // Codes city followed by at most two characters of state, upper-cased.
   // Returns 1 with out holding the coded key, or 0 when the coded form is
   // longer than 22 bytes (out unchanged). REQUIRES: loadModel succeeded;
   // city and state are zero-terminated (either may be empty).
-  virtual int compressKey(const char* city, const char* state, std::uint8_t out[kCodedKeySize]);
+  int compressKey(const char* city, const char* state, std::uint8_t out[kCodedKeySize]);
 
   // Expands a coded key. Returns 1 when it gives a text of 3 to 258
   // characters: cityOut (kExpandedCitySize bytes) gets all but the last two,
   // zero-terminated, and stateOut (3 bytes, may be null) the last two and a
   // zero. Returns 0 and writes nothing otherwise, also for damaged keys.
-  virtual int expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut, char* stateOut);
+  int expandKey(const std::uint8_t coded[kCodedKeySize], char* cityOut, char* stateOut);
 
   // The bits that every stored key of this city begins with, whatever its
   // state: the repeat bit and the codes of the upper-cased city, without the

@@ -4,7 +4,7 @@
 #include "common/bit_length.h"
 
 namespace qvx::internal {
-int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const {
+int NumberKey::parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const {
   const char* p = text;
   while (isSpace(*p)) ++p;
   bool negative = false;
@@ -22,7 +22,7 @@ int NumberKey::Parse(const char* text, std::uint32_t& value, std::uint32_t& bitL
   return 1;
 }
 
-int NumberKey::Format(std::uint32_t value, std::uint32_t width, char* out) const {
+int NumberKey::format(std::uint32_t value, std::uint32_t width, char* out) const {
   if (width < 32) value &= (std::uint32_t{1} << width) - 1u;
   char digits[10];
   int count = 0;

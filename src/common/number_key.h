@@ -20,12 +20,12 @@ class NumberKey {
   // The value is taken modulo 2^32 and negated (modulo 2^32) after a minus
   // sign. bitLength gets the number of significant bits of the value as an
   // unsigned number, 1 for 0. Returns 1. REQUIRES: text is zero-terminated.
-  int Parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const;
+  int parse(const char* text, std::uint32_t& value, std::uint32_t& bitLength) const;
 
   // The low width bits of value (all of them when width >= 32), written in
   // decimal as a signed 32-bit number and zero-terminated. Returns 1.
   // REQUIRES: out holds kNumberTextSize bytes.
-  int Format(std::uint32_t value, std::uint32_t width, char* out) const;
+  int format(std::uint32_t value, std::uint32_t width, char* out) const;
 };
 
 }  // namespace qvx::internal

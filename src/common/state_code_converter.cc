@@ -7,13 +7,13 @@
 
 namespace qvx::internal {
 
-int StateCodeConverter::CodeFromName(const char* name, char* out) const {
+int StateCodeConverter::codeFromName(const char* name, char* out) const {
   const char* code = nullptr;
-  if (!CodeOfName(name, code)) return 0;
-  return NormaliseCode(code, out);
+  if (!stateCodeOfName(name, code)) return 0;
+  return normalizeCode(code, out);
 }
 
-int StateCodeConverter::NormaliseCode(const char* in, char* out) const {
+int StateCodeConverter::normalizeCode(const char* in, char* out) const {
   char text[3] = {in[0], in[1], '\0'};
   for (char* c = text; *c != '\0'; ++c) {
     *c = upperAscii(*c);
@@ -23,16 +23,16 @@ int StateCodeConverter::NormaliseCode(const char* in, char* out) const {
   return 1;
 }
 
-int StateCodeConverter::NameFromCode(const char* code, char* out) const {
+int StateCodeConverter::nameFromCode(const char* code, char* out) const {
   char text[3];
-  CodeText(code, text);
+  codeText(code, text);
   const char* name = nullptr;
-  if (!NameOfCode(text, name)) return 0;
+  if (!stateNameOfCode(text, name)) return 0;
   std::memcpy(out, name, std::strlen(name) + 1);
   return 1;
 }
 
-int StateCodeConverter::CodeText(const char* code, char* out) const {
+int StateCodeConverter::codeText(const char* code, char* out) const {
   out[0] = code[0];
   out[1] = code[1];
   out[2] = '\0';

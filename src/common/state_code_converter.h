@@ -1,4 +1,4 @@
-// StateCodeConverter: normalises two-letter state codes and translates
+// StateCodeConverter: normalizes two-letter state codes and translates
 // between codes and the names of the StateTable.
 //
 // A code is passed in and out as two bytes without a terminator unless said
@@ -10,26 +10,26 @@ namespace qvx::internal {
 
 class StateCodeConverter {
  public:
-  virtual ~StateCodeConverter() = default;
+  ~StateCodeConverter() = default;
 
   // The code of a table name (any letter case), upper-cased into out (2
   // bytes). Returns 1, or 0 with out untouched when the name is unknown.
   // REQUIRES: name is zero-terminated.
-  virtual int CodeFromName(const char* name, char* out) const;
+  int codeFromName(const char* name, char* out) const;
 
   // Upper-cases the ASCII letters a to z of the two bytes at in into out;
   // a zero byte ends the conversion (what follows it is copied as it is).
   // Any two bytes are accepted. in and out may be the same. Returns 1.
-  virtual int NormaliseCode(const char* in, char* out) const;
+  int normalizeCode(const char* in, char* out) const;
 
   // The table name of code (any letter case) with its terminator, into out.
   // Returns 1, or 0 with out untouched when the code is unknown.
   // REQUIRES: out holds kStateNameBufferSize (46) bytes.
-  virtual int NameFromCode(const char* code, char* out) const;
+  int nameFromCode(const char* code, char* out) const;
 
   // The two bytes of code followed by a zero byte, into out (3 bytes).
   // Returns 1.
-  virtual int CodeText(const char* code, char* out) const;
+  int codeText(const char* code, char* out) const;
 };
 
 }  // namespace qvx::internal

@@ -141,24 +141,24 @@ const char* stateCodeAt(std::uint32_t index) {
   return kStateCodes[index];
 }
 
-bool IndexOfName(const char* text, std::uint32_t& index) {
+bool stateIndexOfName(const char* text, std::uint32_t& index) {
   return indexIn(kStateNames, kNameOrder, text, index);
 }
 
-bool IndexOfCode(const char* text, std::uint32_t& index) {
+bool stateIndexOfCode(const char* text, std::uint32_t& index) {
   return indexIn(kStateCodes, kCodeOrder, text, index);
 }
 
-bool CodeOfName(const char* text, const char*& code) {
+bool stateCodeOfName(const char* text, const char*& code) {
   std::uint32_t index = 0;
-  if (!IndexOfName(text, index)) return false;
+  if (!stateIndexOfName(text, index)) return false;
   code = kStateCodes[index];
   return true;
 }
 
-bool NameOfCode(const char* text, const char*& name) {
+bool stateNameOfCode(const char* text, const char*& name) {
   std::uint32_t index = 0;
-  if (!IndexOfCode(text, index)) return false;
+  if (!stateIndexOfCode(text, index)) return false;
   name = kStateNames[index];
   return true;
 }

@@ -24,13 +24,13 @@ const char* stateCodeAt(std::uint32_t index);
 // The first entry whose name (or code) equals text as a whole, ignoring ASCII
 // letter case; no trimming. Returns false and leaves index alone when none does.
 // REQUIRES: text is zero-terminated.
-bool IndexOfName(const char* text, std::uint32_t& index);
-bool IndexOfCode(const char* text, std::uint32_t& index);
+bool stateIndexOfName(const char* text, std::uint32_t& index);
+bool stateIndexOfCode(const char* text, std::uint32_t& index);
 
-// IndexOfName, then the code of that entry (or IndexOfCode, then the name).
+// stateIndexOfName, then the code of that entry (or stateIndexOfCode, then the name).
 // Returns false and leaves the output alone when nothing matches.
-bool CodeOfName(const char* text, const char*& code);
-bool NameOfCode(const char* text, const char*& name);
+bool stateCodeOfName(const char* text, const char*& code);
+bool stateNameOfCode(const char* text, const char*& name);
 
 }  // namespace qvx::internal
 

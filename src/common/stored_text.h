@@ -9,7 +9,7 @@
 //   upper-cased: two of A to Z.
 // - A city may hold any byte except the control bytes 0x00 to 0x1F and 0x7F;
 //   bytes from 0x80 on are kept as they are (no character set is assumed).
-//   It is stored normalised (normalise_name.h) with a to z upper-cased, and
+//   It is stored normalized (normalize_name.h) with a to z upper-cased, and
 //   must not be empty then.
 // - A data date is a day of the proleptic Gregorian calendar in the years 1
 //   to 9999.
@@ -31,9 +31,6 @@ bool isCityText(const char* text, std::size_t length);
 
 // A byte of a stored key text: a city byte that upper-casing leaves alone.
 constexpr bool isStoredKeyByte(std::uint8_t c) { return isCityByte(c) && !(c >= 'a' && c <= 'z'); }
-
-// A symbol of a stored model: a stored key byte, or 0 (the end of a text).
-constexpr bool isStoredSymbol(std::uint8_t c) { return c == 0 || isStoredKeyByte(c); }
 
 // A byte of a stored state code.
 constexpr bool isStoredStateByte(std::uint8_t c) { return c >= 'A' && c <= 'Z'; }

@@ -6,15 +6,15 @@
 
 namespace qvx::internal {
 
-int ZipKeyConverter::Parse(const char* text, std::uint32_t& zip) const {
+int ZipKeyConverter::parse(const char* text, std::uint32_t& zip) const {
   std::uint32_t bitLength = 0;
-  NumberKey().Parse(text, zip, bitLength);
+  NumberKey().parse(text, zip, bitLength);
   return 1;
 }
 
-int ZipKeyConverter::Format(const std::uint32_t* zip, char* out) const {
+int ZipKeyConverter::format(const std::uint32_t* zip, char* out) const {
   char digits[kNumberTextSize];
-  NumberKey().Format(*zip, 32, digits);
+  NumberKey().format(*zip, 32, digits);
   const std::size_t length = std::strlen(digits);
   if (length > 5) return 0;
   const std::size_t padding = 5 - length;

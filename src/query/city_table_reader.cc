@@ -21,12 +21,12 @@ RecordRun zipRunOf(const std::uint8_t* record) {
 
 }  // namespace
 
-void CityTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+void CityTableReader::checkedAttach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   requireTableExtent(offset, count, kCityRecordSize, kMaxTableRecords, kTableName);
   window_.attach(stream, offset, count, kCityRecordSize, kWindowRecords);
 }
 
-void CityTableReader::EnsureRun(RecordRun run) {
+void CityTableReader::ensureRun(RecordRun run) {
   requireRunInTable(run.first, run.count, window_.recordCount(), kTableName);
   window_.ensure(run.first, run.count);
 }
@@ -34,7 +34,7 @@ void CityTableReader::EnsureRun(RecordRun run) {
 bool CityTableReader::find(const std::uint8_t* key, RecordRun run, std::uint32_t& record) {
   // An empty bucket holds no key: nothing to read.
   if (run.count == 0) return false;
-  EnsureRun(run);
+  ensureRun(run);
   const auto compare = [this, key](std::uint32_t r) {
     const int cmp = std::memcmp(key, window_.resident(r) + kCityRecordKey, kCodedKeySize);
     return (cmp > 0) - (cmp < 0);
@@ -42,14 +42,14 @@ bool CityTableReader::find(const std::uint8_t* key, RecordRun run, std::uint32_t
   return searchResident(window_, compare, record);
 }
 
-bool CityTableReader::FindZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips) {
+bool CityTableReader::findZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
   zips = zipRunOf(window_.resident(record));
   return true;
 }
 
-bool CityTableReader::FindStateIndex(const std::uint8_t* key, RecordRun run,
+bool CityTableReader::findStateIndex(const std::uint8_t* key, RecordRun run,
                                      std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(key, run, record)) return false;
@@ -57,16 +57,18 @@ bool CityTableReader::FindStateIndex(const std::uint8_t* key, RecordRun run,
   return true;
 }
 
-const std::uint8_t* CityTableReader::RecordAt(std::uint32_t record) {
+const std::uint8_t* CityTableReader::checkedRecordAt(std::uint32_t record) {
   requireRecordInTable(record, window_.recordCount(), kTableName);
   window_.ensure(record, 1);
   return window_.resident(record);
 }
 
-RecordRun CityTableReader::ZipRangeAt(std::uint32_t record) { return zipRunOf(RecordAt(record)); }
+RecordRun CityTableReader::zipRangeAt(std::uint32_t record) {
+  return zipRunOf(checkedRecordAt(record));
+}
 
-std::uint32_t CityTableReader::StateIndexAt(std::uint32_t record) {
-  return RecordAt(record)[kCityRecordStateIndex];
+std::uint32_t CityTableReader::stateIndexAt(std::uint32_t record) {
+  return checkedRecordAt(record)[kCityRecordStateIndex];
 }
 
 }  // namespace qvx::internal

@@ -23,31 +23,31 @@ class CityTableReader {
   // Points the window at count records at offset of stream; reads nothing.
   // Raises FormatError when count passes kMaxTableRecords or the table would
   // end beyond 32-bit positions.
-  void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  void checkedAttach(Stream& stream, std::uint32_t offset, std::uint32_t count);
   // InPlaceWindow::readInPlaceFrom of the reader's window.
-  void ReadInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
+  void readInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
 
   // The ZIPs-by-city run of the record whose key equals key (22 bytes),
   // searched among records run.first .. run.first + run.count - 1 (as a
   // directory entry gives them). Returns false and leaves zips alone when
   // the key is not there; an empty run is not searched. Raises FormatError
   // when the run lies outside the table or is cut short, MemoryError.
-  bool FindZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips);
-  // The record's state index, found as FindZipRange finds it.
-  bool FindStateIndex(const std::uint8_t* key, RecordRun run, std::uint32_t& stateIndex);
+  bool findZipRange(const std::uint8_t* key, RecordRun run, RecordRun& zips);
+  // The record's state index, found as findZipRange finds it.
+  bool findStateIndex(const std::uint8_t* key, RecordRun run, std::uint32_t& stateIndex);
 
   // Field access by record number; the record is made resident first.
   // Raise FormatError for a record beyond the table or cut short.
-  RecordRun ZipRangeAt(std::uint32_t record);
-  std::uint32_t StateIndexAt(std::uint32_t record);
-  const std::uint8_t* RecordAt(std::uint32_t record);
+  RecordRun zipRangeAt(std::uint32_t record);
+  std::uint32_t stateIndexAt(std::uint32_t record);
+  const std::uint8_t* checkedRecordAt(std::uint32_t record);
 
   // Makes records run.first .. run.first + run.count - 1 resident, so that
-  // ResidentRecord can reach them without reading. Raises as FindZipRange.
-  void EnsureRun(RecordRun run);
-  // A record of the run that EnsureRun made resident.
+  // residentRecord can reach them without reading. Raises as findZipRange.
+  void ensureRun(RecordRun run);
+  // A record of the run that ensureRun made resident.
   // REQUIRES: record is resident.
-  const std::uint8_t* ResidentRecord(std::uint32_t record) const {
+  const std::uint8_t* residentRecord(std::uint32_t record) const {
     return window_.resident(record);
   }
 

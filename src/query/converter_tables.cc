@@ -2,21 +2,21 @@
 
 namespace qvx::internal {
 
-void ConverterTables::SetUp(Stream& stream, const IndexHeader& header,
+void ConverterTables::setUp(Stream& stream, const IndexHeader& header,
                             const LazyImageStream* inPlaceSource) {
-  cityKeyDirectory.Load(stream, header.cityKeyDirectoryOffset);
-  zipDirectory.Load(stream, header.zipDirectoryOffset);
-  stateTable.Load(stream, header.stateTableOffset, header.stateTableCount);
-  cityTable.Attach(stream, header.cityTableOffset, header.cityTableCount);
-  zipTable.Attach(stream, header.zipTableOffset, header.zipTableCount);
-  cityKeys.Attach(stream, header.cityKeyTableOffset, header.cityKeyTableCount);
-  zipsByState.Attach(stream, header.zipsByStateOffset, header.zipsByStateCount);
-  zipsByCity.Attach(stream, header.zipsByCityOffset, header.zipsByCityCount);
-  cityTable.ReadInPlaceFrom(inPlaceSource);
-  zipTable.ReadInPlaceFrom(inPlaceSource);
-  cityKeys.ReadInPlaceFrom(inPlaceSource);
-  zipsByState.ReadInPlaceFrom(inPlaceSource);
-  zipsByCity.ReadInPlaceFrom(inPlaceSource);
+  cityKeyDirectory.load(stream, header.cityKeyDirectoryOffset);
+  zipDirectory.load(stream, header.zipDirectoryOffset);
+  stateTable.load(stream, header.stateTableOffset, header.stateTableCount);
+  cityTable.checkedAttach(stream, header.cityTableOffset, header.cityTableCount);
+  zipTable.checkedAttach(stream, header.zipTableOffset, header.zipTableCount);
+  cityKeys.checkedAttach(stream, header.cityKeyTableOffset, header.cityKeyTableCount);
+  zipsByState.checkedAttach(stream, header.zipsByStateOffset, header.zipsByStateCount);
+  zipsByCity.checkedAttach(stream, header.zipsByCityOffset, header.zipsByCityCount);
+  cityTable.readInPlaceFrom(inPlaceSource);
+  zipTable.readInPlaceFrom(inPlaceSource);
+  cityKeys.readInPlaceFrom(inPlaceSource);
+  zipsByState.readInPlaceFrom(inPlaceSource);
+  zipsByCity.readInPlaceFrom(inPlaceSource);
 }
 
 }  // namespace qvx::internal

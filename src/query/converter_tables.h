@@ -4,7 +4,7 @@
 // (destruction runs in reverse).
 //
 // All of them borrow one stream, which must outlive their use; none owns it.
-// After SetUp the two directories and the state table are resident; the other
+// After setUp the two directories and the state table are resident; the other
 // tables are read on demand, one window at a time.
 #ifndef QVX_QUERY_CONVERTER_TABLES_H
 #define QVX_QUERY_CONVERTER_TABLES_H
@@ -38,7 +38,7 @@ struct ConverterTables {
   // in place once it holds the file's image. Raises FormatError when a loaded
   // region is cut short or a count or extent passes the format's limits,
   // MemoryError.
-  void SetUp(Stream& stream, const IndexHeader& header,
+  void setUp(Stream& stream, const IndexHeader& header,
              const LazyImageStream* inPlaceSource = nullptr);
 };
 

@@ -28,9 +28,9 @@ void KeyTextCache::reset(std::uint32_t recordCount) {
   pool_.shrink_to_fit();
 }
 
-int KeyTextCache::Expand(StoredKeyExpander& expander, std::uint32_t record,
+int KeyTextCache::expand(StoredKeyExpander& expander, std::uint32_t record,
                          const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut) {
-  if (record >= recordCount_) return expander.Expand(key, cityOut, stateOut);
+  if (record >= recordCount_) return expander.expand(key, cityOut, stateOut);
   if (entries_.empty()) entries_.assign(recordCount_, kUnknown);
   const std::uint32_t entry = entries_[record];
   if (entry == kRefused) return 0;
@@ -40,7 +40,7 @@ int KeyTextCache::Expand(StoredKeyExpander& expander, std::uint32_t record,
   }
   char city[kExpandedCitySize];
   char state[3];
-  if (!expander.Expand(key, city, state)) {
+  if (!expander.expand(key, city, state)) {
     entries_[record] = kRefused;
     return 0;
   }

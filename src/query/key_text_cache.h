@@ -4,7 +4,7 @@
 // Expanding a coded key walks the code tree bit by bit; a converter that
 // answers many questions expands the same stored keys again and again. The
 // cache expands each record's key once and afterwards copies the text out.
-// Answers are exactly those of StoredKeyExpander::Expand, including refusals,
+// Answers are exactly those of StoredKeyExpander::expand, including refusals,
 // which are remembered too.
 //
 // Texts are copied out to the caller's buffers, never handed out from the
@@ -27,11 +27,11 @@ class KeyTextCache {
   // Forgets every text and serves a table of recordCount records.
   void reset(std::uint32_t recordCount);
 
-  // StoredKeyExpander::Expand of key, the key of record number record.
+  // StoredKeyExpander::expand of key, the key of record number record.
   // REQUIRES: the same record number always comes with the same key.
   // A record at or beyond the table's count is expanded without caching.
   // Raises MemoryError (std::bad_alloc) when the cache cannot grow.
-  int Expand(StoredKeyExpander& expander, std::uint32_t record,
+  int expand(StoredKeyExpander& expander, std::uint32_t record,
              const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut);
 
  private:

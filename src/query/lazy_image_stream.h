@@ -7,7 +7,7 @@
 // asks many pays one read of the file instead of a system call per window.
 // A file too large to be an index is never loaded and stays read in place.
 //
-// Reads before arm() (the header, the model, the directories at Open) are
+// Reads before arm() (the header, the model, the directories at open) are
 // not counted. Positions and results are those of the file in either mode.
 // Owns the file's stream. One thread at a time.
 #ifndef QVX_QUERY_LAZY_IMAGE_STREAM_H

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/ascii.h"
-#include "common/normalise_name.h"
+#include "common/normalize_name.h"
 #include "common/state_table.h"
 
 namespace qvx::internal {
@@ -18,7 +18,7 @@ std::size_t digitRun(const char* text, const char* end) {
 
 }  // namespace
 
-bool ReadZipText(const char* text, std::uint32_t& zip) {
+bool readZipText(const char* text, std::uint32_t& zip) {
   const char* begin = text;
   const char* end = text + std::strlen(text);
   while (begin < end && isSpace(*begin)) ++begin;
@@ -44,29 +44,29 @@ bool ReadZipText(const char* text, std::uint32_t& zip) {
   return true;
 }
 
-bool ReadStateText(const char* text, char code[2]) {
-  // Two letters alone, the common case, need no normalising.
+bool readStateText(const char* text, char code[2]) {
+  // Two letters alone, the common case, need no normalizing.
   if (isLetter(text[0]) && isLetter(text[1]) && text[2] == '\0') {
     code[0] = upperAscii(text[0]);
     code[1] = upperAscii(text[1]);
     return true;
   }
-  const std::string state = NormaliseName(text);
+  const std::string state = normalizeName(text);
   if (isTwoLetters(state)) {
     code[0] = upperAscii(state[0]);
     code[1] = upperAscii(state[1]);
     return true;
   }
   const char* fromName = nullptr;
-  if (!CodeOfName(state.c_str(), fromName)) return false;
+  if (!stateCodeOfName(state.c_str(), fromName)) return false;
   code[0] = fromName[0];
   code[1] = fromName[1];
   return true;
 }
 
-void ReadCityText(const char* text, std::string& out) {
+void readCityText(const char* text, std::string& out) {
   out.clear();
-  AppendNormalisedName(text, out);
+  appendNormalizedName(text, out);
 }
 
 }  // namespace qvx::internal

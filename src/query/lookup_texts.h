@@ -20,20 +20,20 @@ namespace qvx::internal {
 // true with zip set to the five-digit number (the extension is not part of
 // it), or false with zip untouched for any other text: a sign, letters, other
 // lengths or separators. REQUIRES: text is zero-terminated.
-bool ReadZipText(const char* text, std::uint32_t& zip);
+bool readZipText(const char* text, std::uint32_t& zip);
 
 // A state text: after trimming white space, two ASCII letters (any case) or
-// a state name of the built-in state table (any case, as CodeOfName matches
+// a state name of the built-in state table (any case, as stateCodeOfName matches
 // it, inner runs of spaces read as one). Returns true with code (2 bytes, no
 // terminator) set to the upper-case code, or false with code untouched.
 // REQUIRES: text is zero-terminated.
-bool ReadStateText(const char* text, char code[2]);
+bool readStateText(const char* text, char code[2]);
 
-// A city text as the index creator normalises city names before it codes
-// them (NormaliseName), replacing out. Raises std::bad_alloc when memory runs
+// A city text as the index creator normalizes city names before it codes
+// them (normalizeName), replacing out. Raises std::bad_alloc when memory runs
 // out; out keeps its capacity from call to call. REQUIRES: text is
 // zero-terminated.
-void ReadCityText(const char* text, std::string& out);
+void readCityText(const char* text, std::string& out);
 
 }  // namespace qvx::internal
 

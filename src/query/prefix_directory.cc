@@ -6,19 +6,19 @@
 
 namespace qvx::internal {
 
-void PrefixDirectory::SetParameters(std::uint32_t entryCount, std::uint32_t keyByteCount) {
+void PrefixDirectory::setParameters(std::uint32_t entryCount, std::uint32_t keyByteCount) {
   assert(entryCount <= (1u << kDirectoryBits));
   assert(keyByteCount >= 1 && keyByteCount <= 4);
   entryCount_ = entryCount;
   keyByteCount_ = keyByteCount;
 }
 
-void PrefixDirectory::Load(Stream& stream, std::uint32_t offset) {
+void PrefixDirectory::load(Stream& stream, std::uint32_t offset) {
   entries_.attach(&stream, offset, entryCount_, kDirectoryEntrySize, entryCount_);
   entries_.ensure(0, entryCount_);
 }
 
-RecordRun PrefixDirectory::EntryAt(std::uint32_t bucket) const {
+RecordRun PrefixDirectory::entryAt(std::uint32_t bucket) const {
   RecordRun run;
   // Loaded means every entry is resident, from entry 0 on.
   if (bucket >= entryCount_ || entries_.firstCached() != 0 ||
@@ -31,7 +31,7 @@ RecordRun PrefixDirectory::EntryAt(std::uint32_t bucket) const {
   return run;
 }
 
-std::uint32_t CityKeyDirectory::Bucket(const std::uint8_t* key) const {
+std::uint32_t CityKeyDirectory::bucket(const std::uint8_t* key) const {
   std::uint32_t leading = 0;
   for (std::uint32_t i = 0; i < keyByteCount(); ++i) {
     leading |= static_cast<std::uint32_t>(key[i]) << (24 - 8 * i);
@@ -39,7 +39,7 @@ std::uint32_t CityKeyDirectory::Bucket(const std::uint8_t* key) const {
   return leading >> (32 - kDirectoryBits);
 }
 
-std::uint32_t ZipDirectory::Bucket(const std::uint8_t* key) const {
+std::uint32_t ZipDirectory::bucket(const std::uint8_t* key) const {
   const std::uint32_t value = decodeFixedN(key, keyByteCount());
   constexpr std::uint32_t kMask = (1u << kDirectoryBits) - 1;
   constexpr std::uint32_t kZipBits = 17;
@@ -47,10 +47,10 @@ std::uint32_t ZipDirectory::Bucket(const std::uint8_t* key) const {
   return value & kMask;
 }
 
-RecordRun ZipDirectory::LookupZip(std::uint32_t zip) const {
+RecordRun ZipDirectory::lookupZip(std::uint32_t zip) const {
   std::uint8_t key[4];
   encodeFixed32(key, zip);
-  return Lookup(key);
+  return lookup(key);
 }
 
 }  // namespace qvx::internal

@@ -1,7 +1,7 @@
 // PrefixDirectory: a stored directory of 256 entries that narrows a key to
 // the run of sorted table records sharing the key's leading bits.
 //
-// The directory is read whole at Load and stays resident; Lookup then costs
+// The directory is read whole at load and stays resident; lookup then costs
 // no read. Each entry is a DirectoryEntry (u16 first, u16 count). What an
 // entry claims is not checked here: the reader that searches the run finds
 // out (a run past its table's end is a FormatError there).
@@ -29,22 +29,21 @@ class PrefixDirectory {
   virtual ~PrefixDirectory() = default;
 
   // REQUIRES: entryCount <= 2^kDirectoryBits, keyByteCount 1 to 4.
-  virtual void SetParameters(std::uint32_t entryCount, std::uint32_t keyByteCount);
+  void setParameters(std::uint32_t entryCount, std::uint32_t keyByteCount);
   // The entry number of a key. REQUIRES: key holds keyByteCount() bytes.
-  virtual std::uint32_t Bucket(const std::uint8_t* key) const = 0;
+  virtual std::uint32_t bucket(const std::uint8_t* key) const = 0;
 
   // Reads all entries from offset of stream, which must outlive the
   // directory's use. Raises FormatError on a short read, MemoryError.
-  void Load(Stream& stream, std::uint32_t offset);
+  void load(Stream& stream, std::uint32_t offset);
 
-  // The run of entry Bucket(key). Never raises; an empty run when the
+  // The run of entry bucket(key). Never raises; an empty run when the
   // directory is not loaded.
-  RecordRun Lookup(const std::uint8_t* key) const { return EntryAt(Bucket(key)); }
+  RecordRun lookup(const std::uint8_t* key) const { return entryAt(bucket(key)); }
   // The run of entry bucket; an empty run for a bucket beyond the entries or
   // a directory that is not loaded.
-  RecordRun EntryAt(std::uint32_t bucket) const;
+  RecordRun entryAt(std::uint32_t bucket) const;
 
-  std::uint32_t entryCount() const { return entryCount_; }
   std::uint32_t keyByteCount() const { return keyByteCount_; }
 
  private:
@@ -55,20 +54,20 @@ class PrefixDirectory {
 
 class CityKeyDirectory final : public PrefixDirectory {
  public:
-  CityKeyDirectory() { SetParameters(kDirectoryEntries, 1); }
+  CityKeyDirectory() { setParameters(kDirectoryEntries, 1); }
   // The first kDirectoryBits bits of the key, first key byte most
   // significant: with 8 bits, the key's first byte.
-  std::uint32_t Bucket(const std::uint8_t* key) const override;
+  std::uint32_t bucket(const std::uint8_t* key) const override;
 };
 
 class ZipDirectory final : public PrefixDirectory {
  public:
-  ZipDirectory() { SetParameters(kDirectoryEntries, 3); }
+  ZipDirectory() { setParameters(kDirectoryEntries, 3); }
   // Bits 9 to 16 of the ZIP number whose low bytes key holds (little-endian):
   // entry n holds the numbers 512n to 512n + 511; bits above 16 are ignored.
-  std::uint32_t Bucket(const std::uint8_t* key) const override;
-  // Lookup of a ZIP number.
-  RecordRun LookupZip(std::uint32_t zip) const;
+  std::uint32_t bucket(const std::uint8_t* key) const override;
+  // lookup of a ZIP number.
+  RecordRun lookupZip(std::uint32_t zip) const;
 };
 
 }  // namespace qvx::internal

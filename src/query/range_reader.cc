@@ -5,13 +5,13 @@
 
 namespace qvx::internal {
 
-void RangeReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+void RangeReader::checkedAttach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   view_.reset(nullptr, 0, recordSize_);
   requireTableExtent(offset, count, recordSize_, kMaxTableRecords, "stored list");
   window_.attach(stream, offset, count, recordSize_, kWindowRecords);
 }
 
-const RangeView& RangeReader::Range(std::uint32_t first, std::uint32_t count) {
+const RangeView& RangeReader::range(std::uint32_t first, std::uint32_t count) {
   // Empty first: whatever fails below leaves no view into a released buffer.
   view_.reset(nullptr, 0, recordSize_);
   requireRunInTable(first, count, window_.recordCount(), "stored list");

@@ -2,7 +2,7 @@
 // RangeView. The converter keeps three: over CityKeyTable (22-byte keys),
 // ZipsByState and ZipsByCity (4-byte ZIP numbers).
 //
-// The reader owns its one view; every Range replaces what the view shows.
+// The reader owns its one view; every range replaces what the view shows.
 #ifndef QVX_QUERY_RANGE_READER_H
 #define QVX_QUERY_RANGE_READER_H
 
@@ -22,16 +22,16 @@ class RangeReader {
   // Points the window at count records at offset of stream; reads nothing.
   // The view becomes empty. Raises FormatError when count passes
   // kMaxTableRecords or the list would end beyond 32-bit positions.
-  void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  void checkedAttach(Stream& stream, std::uint32_t offset, std::uint32_t count);
   // InPlaceWindow::readInPlaceFrom of the reader's window.
-  void ReadInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
+  void readInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
 
   // Makes records first .. first + count - 1 resident and returns the view
   // of them. Raises FormatError when the run lies outside the list or the
   // file is cut short, MemoryError; the view is then empty.
-  const RangeView& Range(std::uint32_t first, std::uint32_t count);
+  const RangeView& range(std::uint32_t first, std::uint32_t count);
 
-  // The view of the last Range (empty before the first and after a failure).
+  // The view of the last range (empty before the first and after a failure).
   const RangeView& view() const { return view_; }
 
   // What the window holds resident.

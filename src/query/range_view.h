@@ -1,9 +1,9 @@
 // RangeView: a run of fixed-size records made resident by a RangeReader.
 //
 // The view points into its reader's window buffer. It is valid until the
-// next Range on the same reader, a failed read on that reader's window (the
-// view is then empty), or the reader's destruction. At does no bounds check:
-// callers ask only for i below Count.
+// next range on the same reader, a failed read on that reader's window (the
+// view is then empty), or the reader's destruction. at does no bounds check:
+// callers ask only for i below count().
 #ifndef QVX_QUERY_RANGE_VIEW_H
 #define QVX_QUERY_RANGE_VIEW_H
 
@@ -15,9 +15,9 @@ namespace qvx::internal {
 
 class RangeView {
  public:
-  std::uint32_t Count() const { return count_; }
-  // Record i of the run. REQUIRES: i < Count().
-  const std::uint8_t* At(std::uint32_t i) const {
+  std::uint32_t count() const { return count_; }
+  // Record i of the run. REQUIRES: i < count().
+  const std::uint8_t* at(std::uint32_t i) const {
     assert(i < count_);
     return data_ + static_cast<std::size_t>(i) * recordSize_;
   }

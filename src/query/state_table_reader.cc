@@ -21,7 +21,7 @@ RecordRun runAt(const std::uint8_t* record, std::uint32_t firstOffset, std::uint
 
 }  // namespace
 
-void StateTableReader::Load(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+void StateTableReader::load(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   requireTableExtent(offset, count, kStateRecordSize, kMaxStates, kTableName);
   window_.attach(stream, offset, count, kStateRecordSize, kWindowRecords);
   window_.ensure(0, count);
@@ -51,30 +51,30 @@ bool StateTableReader::find(const char* code, std::uint32_t& record) const {
   return searchResident(window_, compare, record);
 }
 
-bool StateTableReader::FindZipRange(const char* code, RecordRun& run) const {
+bool StateTableReader::findZipRange(const char* code, RecordRun& run) const {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
   run = runAt(window_.resident(record), kStateRecordZipFirst, kStateRecordZipCount);
   return true;
 }
 
-bool StateTableReader::FindKeyRange(const char* code, RecordRun& run) const {
+bool StateTableReader::findKeyRange(const char* code, RecordRun& run) const {
   std::uint32_t record = 0;
   if (!find(code, record)) return false;
   run = runAt(window_.resident(record), kStateRecordCityFirst, kStateRecordCityCount);
   return true;
 }
 
-RecordRun StateTableReader::ZipRangeAt(std::uint32_t record) const {
-  return runAt(RecordAt(record & 0xFFu), kStateRecordZipFirst, kStateRecordZipCount);
+RecordRun StateTableReader::zipRangeAt(std::uint32_t record) const {
+  return runAt(checkedRecordAt(record & 0xFFu), kStateRecordZipFirst, kStateRecordZipCount);
 }
 
-RecordRun StateTableReader::KeyRangeAt(std::uint32_t record) const {
-  return runAt(RecordAt(record & 0xFFu), kStateRecordCityFirst, kStateRecordCityCount);
+RecordRun StateTableReader::keyRangeAt(std::uint32_t record) const {
+  return runAt(checkedRecordAt(record & 0xFFu), kStateRecordCityFirst, kStateRecordCityCount);
 }
 
-const std::uint8_t* StateTableReader::RecordAt(std::uint32_t record) const {
-  // Load made records 0 .. RecordCount() - 1 resident; a failed Load leaves
+const std::uint8_t* StateTableReader::checkedRecordAt(std::uint32_t record) const {
+  // load made records 0 .. recordCount() - 1 resident; a failed load leaves
   // nothing resident, and then no record exists for the reader.
   requireRecordInTable(record, window_.residentCount(), kTableName);
   return window_.resident(record);

@@ -1,4 +1,4 @@
-// StateTableReader: the StateRecordTable, resident whole from Load on.
+// StateTableReader: the StateRecordTable, resident whole from load on.
 //
 // Records are 10 bytes (storage/table_layout.h), ascending by their two code
 // bytes compared as unsigned bytes. Finds search in memory and never read the
@@ -20,24 +20,24 @@ class StateTableReader {
   // the reader's use. Raises FormatError when count passes kMaxStates,
   // the table is cut short, or a code is not two capital letters or not
   // above the one before it; MemoryError.
-  void Load(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  void load(Stream& stream, std::uint32_t offset, std::uint32_t count);
 
   // The ZIPs-by-state run of the record whose code equals the two bytes at
   // code (compared as stored: callers upper-case first). Returns false and
   // leaves run alone when no record has that code. Never raises.
-  bool FindZipRange(const char* code, RecordRun& run) const;
+  bool findZipRange(const char* code, RecordRun& run) const;
   // The city-key run of the record with that code, likewise.
-  bool FindKeyRange(const char* code, RecordRun& run) const;
+  bool findKeyRange(const char* code, RecordRun& run) const;
 
   // Field access by record number; only the low 8 bits of record are used
   // (a state index is 8 bits). Raise FormatError for a record beyond the table.
-  RecordRun ZipRangeAt(std::uint32_t record) const;
-  RecordRun KeyRangeAt(std::uint32_t record) const;
+  RecordRun zipRangeAt(std::uint32_t record) const;
+  RecordRun keyRangeAt(std::uint32_t record) const;
   // The whole record. Raises FormatError for a record beyond the table.
   // Valid as long as the reader (the table stays resident).
-  const std::uint8_t* RecordAt(std::uint32_t record) const;
+  const std::uint8_t* checkedRecordAt(std::uint32_t record) const;
 
-  std::uint32_t RecordCount() const { return window_.recordCount(); }
+  std::uint32_t recordCount() const { return window_.recordCount(); }
 
   // What the window holds resident.
   const InPlaceWindow& window() const { return window_; }

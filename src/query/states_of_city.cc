@@ -18,9 +18,9 @@ void StatesOfCity::find(const CityKeyDirectory& directory, CityTableReader& read
   const std::uint32_t whole = prefix.bitCount / 8;
   for (std::uint32_t free = 0; free < (1u << (8 - known)); ++free) {
     const std::uint32_t bucket = fixedBits | (free << known);
-    const RecordRun run = directory.EntryAt(bucket);
+    const RecordRun run = directory.entryAt(bucket);
     if (run.count == 0) continue;
-    reader.EnsureRun(run);
+    reader.ensureRun(run);
     // Keys sharing the prefix's whole bytes are neighbours in the sorted run:
     // find the first of them by halving, then walk while they last.
     std::uint32_t r = run.first;
@@ -29,7 +29,7 @@ void StatesOfCity::find(const CityKeyDirectory& directory, CityTableReader& read
       std::uint32_t hi = end;
       while (r < hi) {
         const std::uint32_t mid = r + (hi - r) / 2;
-        if (std::memcmp(reader.ResidentRecord(mid) + kCityRecordKey, prefix.bits, whole) < 0) {
+        if (std::memcmp(reader.residentRecord(mid) + kCityRecordKey, prefix.bits, whole) < 0) {
           r = mid + 1;
         } else {
           hi = mid;
@@ -37,11 +37,11 @@ void StatesOfCity::find(const CityKeyDirectory& directory, CityTableReader& read
       }
     }
     for (; r < end; ++r) {
-      const std::uint8_t* key = reader.ResidentRecord(r) + kCityRecordKey;
+      const std::uint8_t* key = reader.residentRecord(r) + kCityRecordKey;
       if (whole > 0 && std::memcmp(key, prefix.bits, whole) != 0) break;
       if (!prefix.matches(key)) continue;
       StateCodeText state = {};
-      if (texts.Expand(keys, r, key, city_, state.data()) && equalIgnoringCase(city_, city)) {
+      if (texts.expand(keys, r, key, city_, state.data()) && equalIgnoringCase(city_, city)) {
         state[2] = '\0';
         states.push_back(state);
       }

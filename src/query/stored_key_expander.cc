@@ -6,7 +6,7 @@
 
 namespace qvx::internal {
 
-int StoredKeyExpander::Expand(const std::uint8_t key[kCodedKeySize], char* cityOut,
+int StoredKeyExpander::expand(const std::uint8_t key[kCodedKeySize], char* cityOut,
                               char* stateOut) {
   if (codec_ == nullptr || (repeatMode_ && (key[0] & 1u) != 0)) return 0;
   char city[kExpandedCitySize];

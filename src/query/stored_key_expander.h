@@ -8,7 +8,7 @@
 // expand.
 //
 // Expanding goes through the codec, whose decoder keeps the previous text of
-// its stream: every Expand changes the codec's state, so it is not const, and
+// its stream: every expand changes the codec's state, so it is not const, and
 // an expander serves one user at a time, like its codec.
 #ifndef QVX_QUERY_STORED_KEY_EXPANDER_H
 #define QVX_QUERY_STORED_KEY_EXPANDER_H
@@ -31,7 +31,7 @@ class StoredKeyExpander {
   // stateOut 3 bytes or null). Returns 0 and writes nothing for a key that
   // does not expand, a key with its repeat bit set, a text the creator
   // could not have stored, or an unbound expander.
-  int Expand(const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut);
+  int expand(const std::uint8_t key[kCodedKeySize], char* cityOut, char* stateOut);
 
  private:
   NameCodec* codec_ = nullptr;

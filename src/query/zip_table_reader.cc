@@ -13,7 +13,7 @@ constexpr std::uint32_t kLow16 = 0xFFFFu;
 
 }  // namespace
 
-void ZipTableReader::Attach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
+void ZipTableReader::checkedAttach(Stream& stream, std::uint32_t offset, std::uint32_t count) {
   requireTableExtent(offset, count, kZipRecordSize, kMaxTableRecords, kTableName);
   window_.attach(stream, offset, count, kZipRecordSize, kWindowRecords);
 }
@@ -32,33 +32,33 @@ bool ZipTableReader::find(std::uint32_t zip, RecordRun run, std::uint32_t& recor
   return searchResident(window_, compare, record);
 }
 
-bool ZipTableReader::FindStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex) {
+bool ZipTableReader::findStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
   stateIndex = window_.resident(record)[kZipRecordStateIndex];
   return true;
 }
 
-bool ZipTableReader::FindCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex) {
+bool ZipTableReader::findCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex) {
   std::uint32_t record = 0;
   if (!find(zip, run, record)) return false;
   cityIndex = decodeFixed16(window_.resident(record) + kZipRecordCityIndex);
   return true;
 }
 
-const std::uint8_t* ZipTableReader::RecordAt(std::uint32_t record) {
+const std::uint8_t* ZipTableReader::checkedRecordAt(std::uint32_t record) {
   record &= kLow16;
   requireRecordInTable(record, window_.recordCount(), kTableName);
   window_.ensure(record, 1);
   return window_.resident(record);
 }
 
-std::uint32_t ZipTableReader::StateIndexAt(std::uint32_t record) {
-  return RecordAt(record)[kZipRecordStateIndex];
+std::uint32_t ZipTableReader::stateIndexAt(std::uint32_t record) {
+  return checkedRecordAt(record)[kZipRecordStateIndex];
 }
 
-std::uint32_t ZipTableReader::CityIndexAt(std::uint32_t record) {
-  return decodeFixed16(RecordAt(record) + kZipRecordCityIndex);
+std::uint32_t ZipTableReader::cityIndexAt(std::uint32_t record) {
+  return decodeFixed16(checkedRecordAt(record) + kZipRecordCityIndex);
 }
 
 }  // namespace qvx::internal

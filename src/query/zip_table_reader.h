@@ -24,23 +24,23 @@ class ZipTableReader {
   // Points the window at count records at offset of stream; reads nothing.
   // Raises FormatError when count passes kMaxTableRecords or the table would
   // end beyond 32-bit positions.
-  void Attach(Stream& stream, std::uint32_t offset, std::uint32_t count);
+  void checkedAttach(Stream& stream, std::uint32_t offset, std::uint32_t count);
   // InPlaceWindow::readInPlaceFrom of the reader's window.
-  void ReadInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
+  void readInPlaceFrom(const LazyImageStream* source) { window_.readInPlaceFrom(source); }
 
   // The state index (or city index) of the record whose ZIP number is zip,
   // searched among the records of run (as a directory entry gives them).
   // Returns false and leaves the output alone when zip is not there; an empty
   // run is not searched. Raises FormatError when the run lies outside the
   // table or is cut short, MemoryError.
-  bool FindStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex);
-  bool FindCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex);
+  bool findStateIndex(std::uint32_t zip, RecordRun run, std::uint32_t& stateIndex);
+  bool findCityIndex(std::uint32_t zip, RecordRun run, std::uint32_t& cityIndex);
 
   // Field access by record number; the record is made resident first.
   // Raise FormatError for a record beyond the table or cut short.
-  std::uint32_t StateIndexAt(std::uint32_t record);
-  std::uint32_t CityIndexAt(std::uint32_t record);
-  const std::uint8_t* RecordAt(std::uint32_t record);
+  std::uint32_t stateIndexAt(std::uint32_t record);
+  std::uint32_t cityIndexAt(std::uint32_t record);
+  const std::uint8_t* checkedRecordAt(std::uint32_t record);
 
   // What the window holds resident.
   const InPlaceWindow& window() const { return window_; }

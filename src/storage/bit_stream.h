@@ -81,11 +81,8 @@ class BitStream : public Closable {
   // abort of the word buffer, if any. Never fails.
   void abort() noexcept override;
 
-  Direction direction() const { return direction_; }
   std::uint32_t acc() const { return acc_; }
   std::uint32_t bits() const { return bits_; }
-  bool partialPushed() const { return partialPushed_; }
-  WordBuffer* wordBuffer() const { return wordBuffer_; }
 
  private:
   // Takes back the word that flush pushed.

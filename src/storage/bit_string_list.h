@@ -68,7 +68,7 @@ class BitStringList : public BitStringTable {
   virtual std::uint32_t add(const std::uint8_t* data, std::uint32_t length);
   // Inserts an entry at index (0 .. count); later entries move up by one.
   // Stores the data as setAt does.
-  virtual void insertAt(std::uint32_t index, const std::uint8_t* data, std::uint32_t length);
+  void insertAt(std::uint32_t index, const std::uint8_t* data, std::uint32_t length);
   // setAt with the 4 bytes of value (least significant first) and length 32.
   virtual void setWord(std::uint32_t index, std::uint32_t value);
   // If index >= count, first setCount(index + 1). Word mode: the value

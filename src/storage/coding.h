@@ -25,12 +25,6 @@ inline std::uint16_t decodeFixed16(const std::uint8_t* src) {
   return static_cast<std::uint16_t>(src[0] | (src[1] << 8));
 }
 
-// The low 24 bits of a little-endian number of 3 bytes.
-inline std::uint32_t decodeFixed24(const std::uint8_t* src) {
-  return static_cast<std::uint32_t>(src[0]) | (static_cast<std::uint32_t>(src[1]) << 8) |
-         (static_cast<std::uint32_t>(src[2]) << 16);
-}
-
 inline std::uint32_t decodeFixed32(const std::uint8_t* src) {
   return static_cast<std::uint32_t>(src[0]) | (static_cast<std::uint32_t>(src[1]) << 8) |
          (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[3]) << 24);

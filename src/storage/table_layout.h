@@ -56,10 +56,6 @@ inline constexpr std::uint32_t kStateRecordZipCount = 4;
 inline constexpr std::uint32_t kStateRecordCityFirst = 6;
 inline constexpr std::uint32_t kStateRecordCityCount = 8;
 
-// A city record's key is not found in the city table (never written by the
-// builder).
-inline constexpr std::uint16_t kNoCityIndex = 0xFFFF;
-
 // Format limits: link fields are 16 bits, state indexes 8 bits, ZIP numbers
 // five decimal digits (the ZIP directory needs them below 2^17). The record
 // limit is part of the public contract of a build, so it lives in qvxconv.h.

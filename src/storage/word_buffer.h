@@ -105,8 +105,6 @@ class WordBuffer : public Closable {
   std::uint32_t pos() const { return pos_; }
   std::uint32_t capacity() const { return capacity_; }
   std::uint32_t limit() const { return limit_; }
-  bool exhausted() const { return exhausted_; }
-  Stream* stream() const { return stream_; }
 
  private:
   void allocateItems(std::uint32_t capacity);

@@ -45,7 +45,7 @@ class CursorTest : public ::testing::Test {
 };
 
 TEST_F(CursorTest, ForwardAndBackwardWalks) {
-  EXPECT_EQ(cursor_.Fill(three_.view()), 3u);
+  EXPECT_EQ(cursor_.fill(three_.view()), 3u);
   EXPECT_EQ(cursor_.Count(), 3u);
   cursor_.MoveFirst();
   EXPECT_EQ(next(cursor_), "00501");
@@ -66,7 +66,7 @@ TEST_F(CursorTest, ForwardAndBackwardWalks) {
 }
 
 TEST_F(CursorTest, PrevAfterNextHandsOutTheFollowingItem) {
-  cursor_.Fill(three_.view());
+  cursor_.fill(three_.view());
   EXPECT_EQ(next(cursor_), "00501");
   EXPECT_EQ(prev(cursor_), "90210");
   EXPECT_EQ(prev(cursor_), "00501");
@@ -74,7 +74,7 @@ TEST_F(CursorTest, PrevAfterNextHandsOutTheFollowingItem) {
 
 TEST_F(CursorTest, EmptyCursor) {
   for (int filled = 0; filled < 2; ++filled) {
-    if (filled) cursor_.Fill(none_.view());
+    if (filled) cursor_.fill(none_.view());
     EXPECT_EQ(cursor_.Count(), 0u);
     EXPECT_EQ(cursor_.IsFirst(), 1);
     EXPECT_EQ(cursor_.IsLast(), 0);
@@ -87,23 +87,23 @@ TEST_F(CursorTest, EmptyCursor) {
 }
 
 TEST_F(CursorTest, ClearedCursorIsEmptyAndSafe) {
-  cursor_.Fill(three_.view());
+  cursor_.fill(three_.view());
   next(cursor_);
-  cursor_.Clear();
+  cursor_.clear();
   EXPECT_EQ(cursor_.Count(), 0u);
   EXPECT_EQ(next(cursor_), "<end>");
   EXPECT_EQ(prev(cursor_), "<end>");
 }
 
 TEST_F(CursorTest, NullTextPointerIsRefusedWithoutMoving) {
-  cursor_.Fill(three_.view());
+  cursor_.fill(three_.view());
   EXPECT_EQ(cursor_.Next(nullptr), 0);
   EXPECT_EQ(cursor_.Prev(nullptr), 0);
   EXPECT_EQ(next(cursor_), "00501");
 }
 
 TEST_F(CursorTest, TextIsOverwrittenByTheNextItem) {
-  cursor_.Fill(three_.view());
+  cursor_.fill(three_.view());
   const char* first = nullptr;
   const char* second = nullptr;
   ASSERT_EQ(cursor_.Next(&first), 1);
@@ -116,12 +116,12 @@ TEST_F(CursorTest, TextIsOverwrittenByTheNextItem) {
 // run, so no text of more than five digits reaches the host.
 TEST_F(CursorTest, FillRefusesNumbersOfMoreThanFiveDigits) {
   ZipRun edge({0, 99999});
-  EXPECT_EQ(cursor_.Fill(edge.view()), 2u);
+  EXPECT_EQ(cursor_.fill(edge.view()), 2u);
   EXPECT_EQ(next(cursor_), "00000");
   EXPECT_EQ(next(cursor_), "99999");
   for (const std::uint32_t odd : {100000u, 4294967295u}) {
     ZipRun damaged({501, odd});
-    EXPECT_THROW(cursor_.Fill(damaged.view()), FormatError) << odd;
+    EXPECT_THROW(cursor_.fill(damaged.view()), FormatError) << odd;
   }
 }
 

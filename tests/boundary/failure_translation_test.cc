@@ -67,7 +67,7 @@ TEST(FailureTranslation, EveryKindGetsItsConverterCode) {
           c.raise();
           return ResultOk;
         },
-        [&](FailureKind kind) { return mapper.CodeOf(kind); }, [&] { cleanedUp = true; });
+        [&](FailureKind kind) { return mapper.codeOf(kind); }, [&] { cleanedUp = true; });
     EXPECT_EQ(code, c.converterCode) << c.name;
     EXPECT_TRUE(cleanedUp) << c.name;
   }
@@ -89,7 +89,7 @@ TEST(FailureTranslation, SuccessPassesThroughWithoutCleanUp) {
   const FailureMapper mapper;
   bool cleanedUp = false;
   EXPECT_EQ(translateFailures([] { return std::int32_t{42}; },
-                              [&](FailureKind kind) { return mapper.CodeOf(kind); },
+                              [&](FailureKind kind) { return mapper.codeOf(kind); },
                               [&] { cleanedUp = true; }),
             42);
   EXPECT_FALSE(cleanedUp);

@@ -191,7 +191,7 @@ TEST(ConverterOpenTest, OpenerFailureIsFileError) {
   ChosenOpener opener;
   opener.refuse = true;
   Converter converter(opener);
-  EXPECT_EQ(converter.Open("anything"), qvx::ResultFileError);
+  EXPECT_EQ(converter.open("anything"), qvx::ResultFileError);
 }
 
 TEST(ConverterOpenTest, EveryReadFailureAbortsTheStream) {
@@ -209,7 +209,7 @@ TEST(ConverterOpenTest, EveryReadFailureAbortsTheStream) {
     counting.bytes = bytes;
     counting.failAtRead = 1 << 30;
     Converter converter(counting);
-    converter.Open("index");  // whatever the model gives; only the reads count here
+    converter.open("index");  // whatever the model gives; only the reads count here
     reads = counting.readsSeen;
   }
   ASSERT_GT(reads, 3);
@@ -218,7 +218,7 @@ TEST(ConverterOpenTest, EveryReadFailureAbortsTheStream) {
     opener.bytes = bytes;
     opener.failAtRead = n;
     Converter converter(opener);
-    EXPECT_EQ(converter.Open("index"), qvx::ResultFileError) << "read " << n;
+    EXPECT_EQ(converter.open("index"), qvx::ResultFileError) << "read " << n;
     EXPECT_TRUE(opener.aborted) << "read " << n;
     qvx::ResultCursor* cursor = nullptr;
     EXPECT_EQ(converter.AllStates(&cursor), qvx::ResultUnknownFailure);
@@ -231,8 +231,8 @@ TEST(ConverterOpenTest, QueriesBeforeOpenAndASecondOpenAreRefused) {
   Converter converter(opener);
   const char* text = nullptr;
   EXPECT_EQ(converter.CityOfZipCode("90210", &text), qvx::ResultUnknownFailure);
-  EXPECT_EQ(converter.Open("index"), qvx::ResultNewerVersion);
-  EXPECT_EQ(converter.Open("index"), qvx::ResultUnknownFailure);
+  EXPECT_EQ(converter.open("index"), qvx::ResultNewerVersion);
+  EXPECT_EQ(converter.open("index"), qvx::ResultUnknownFailure);
   EXPECT_FALSE(opener.aborted);
 }
 

@@ -114,7 +114,7 @@ TEST_F(StatesOfShortCitiesTest, EveryStateOfTheCityIsFound) {
   }
 }
 
-// FillByCity over a city table written here: a stored key that does not
+// fillByCity over a city table written here: a stored key that does not
 // expand is skipped, and the keys around it still count.
 TEST_F(StatesOfShortCitiesTest, FillByCitySkipsKeysThatDoNotExpand) {
   std::vector<Key> keys = {key("A", "AK"), key("A", "CA"), key("A", "")};
@@ -139,9 +139,9 @@ TEST_F(StatesOfShortCitiesTest, FillByCitySkipsKeysThatDoNotExpand) {
   }
   qvx::internal::MemoryStream stream(image);
   qvx::internal::CityKeyDirectory directory;
-  directory.Load(stream, 0);
+  directory.load(stream, 0);
   qvx::internal::CityTableReader reader;
-  reader.Attach(stream, 1024, static_cast<std::uint32_t>(keys.size()));
+  reader.checkedAttach(stream, 1024, static_cast<std::uint32_t>(keys.size()));
 
   qvx::internal::CityPrefix prefix;
   ASSERT_EQ(codec_.compressCityPrefix("A", prefix.bits, prefix.bitCount), 1);
@@ -150,7 +150,7 @@ TEST_F(StatesOfShortCitiesTest, FillByCitySkipsKeysThatDoNotExpand) {
   qvx::internal::StateListCursor cursor;
   qvx::internal::KeyTextCache texts;
   texts.reset(static_cast<std::uint32_t>(keys.size()));
-  cursor.FillByCity(directory, reader, "a", prefix, expander, texts);
+  cursor.fillByCity(directory, reader, "a", prefix, expander, texts);
   Texts listed = items(&cursor);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (Texts{"AK", "CA"}));
@@ -170,19 +170,19 @@ TEST_F(StatesOfShortCitiesTest, KeyTextCacheGivesTheExpandersAnswers) {
     for (std::uint32_t r = 0; r < keys.size(); ++r) {
       char wantCity[qvx::internal::kExpandedCitySize] = "unset";
       char wantState[3] = "u";
-      const int want = expander.Expand(keys[r].data(), wantCity, wantState);
+      const int want = expander.expand(keys[r].data(), wantCity, wantState);
       char city[qvx::internal::kExpandedCitySize] = "unset";
       char state[3] = "u";
-      ASSERT_EQ(texts.Expand(expander, r, keys[r].data(), city, state), want) << r;
+      ASSERT_EQ(texts.expand(expander, r, keys[r].data(), city, state), want) << r;
       EXPECT_STREQ(city, wantCity) << r;
       EXPECT_STREQ(state, wantState) << r;
       char cityOnly[qvx::internal::kExpandedCitySize] = "unset";
-      EXPECT_EQ(texts.Expand(expander, r, keys[r].data(), cityOnly, nullptr), want);
+      EXPECT_EQ(texts.expand(expander, r, keys[r].data(), cityOnly, nullptr), want);
       EXPECT_STREQ(cityOnly, wantCity);
     }
   }
   char city[qvx::internal::kExpandedCitySize];
-  ASSERT_EQ(texts.Expand(expander, 2, keys[2].data(), city, nullptr), 1);
+  ASSERT_EQ(texts.expand(expander, 2, keys[2].data(), city, nullptr), 1);
   EXPECT_STREQ(city, "AB");
 }
 

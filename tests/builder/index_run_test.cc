@@ -15,7 +15,7 @@
 #include "boundary/index_creator.h"
 #include "codec/name_codec.h"
 #include "common/ascii.h"
-#include "common/normalise_name.h"
+#include "common/normalize_name.h"
 #include "failing_opener.h"
 #include "five_rows.h"
 #include "host_doubles.h"
@@ -560,7 +560,7 @@ TEST(IndexRun, PinnedDataBuildsTheSameBytesTwice) {
     const SourceRow& r = *byZip.at(zip.zip);
     ASSERT_LT(zip.cityIndex, file.tables.cities.size());
     ASSERT_EQ(file.expand(file.tables.cities[zip.cityIndex].key),
-              upperCased(NormaliseName(r.city.c_str())) + "/" + r.cityState)
+              upperCased(normalizeName(r.city.c_str())) + "/" + r.cityState)
         << r.zip;
     ASSERT_EQ(file.tables.states.at(zip.stateIndex).code, r.zipState) << r.zip;
   }

@@ -48,18 +48,17 @@ void build(const std::vector<Record>& records, Built& out, CancelFlag* cancel = 
   array.init(static_cast<std::uint32_t>(records.size()));
   for (std::uint32_t i = 0; i < records.size(); ++i) array.set(i, records[i].data());
   out.stream.seekAbsolute(kStart);
-  TableBuilder builder;
-  builder.attach(array);
-  out.result = builder.build(out.stream, out.header, cancel, sink);
-  out.n = builder.recordCount();
-  out.c = builder.cityCount();
-  out.s = builder.stateCount();
-  out.k = builder.cityKeyCount();
+  TableCounts counts;
+  out.result = buildTables(array, out.stream, out.header, cancel, sink, &counts) ? 1 : 0;
+  out.n = counts.records;
+  out.c = counts.cities;
+  out.s = counts.states;
+  out.k = counts.cityKeys;
 }
 
 std::vector<Entry> emptyDirectory() { return std::vector<Entry>(256, Entry{0, 0}); }
 
-TEST(TableBuilder, OneRecord) {
+TEST(BuildTables, OneRecord) {
   Built built;
   RecordingSink sink;
   build({makeRecord(12345, "\x42SPRINGFIELD", "IL", "IL")}, built, nullptr, &sink);
@@ -139,7 +138,7 @@ TEST(TableBuilder, OneRecord) {
   for (std::int32_t reserved : sink.reservedSeen) EXPECT_EQ(reserved, 0);
 }
 
-TEST(TableBuilder, StateThatIsOnlyACityStateHasNoZips) {
+TEST(BuildTables, StateThatIsOnlyACityStateHasNoZips) {
   // Records 1 to 3 are cities of NY whose ZIP codes lie in NJ.
   Built built;
   build({makeRecord(7001, "A", "NY", "NJ"), makeRecord(7002, "B", "NY", "NJ"),
@@ -165,7 +164,7 @@ TEST(TableBuilder, StateThatIsOnlyACityStateHasNoZips) {
   EXPECT_EQ(t.cityKeys[0], makeKey("D"));
 }
 
-TEST(TableBuilder, TwoRecordsOfOneCity) {
+TEST(BuildTables, TwoRecordsOfOneCity) {
   Built built;
   build({makeRecord(200, "SAME", "TX", "TX"), makeRecord(100, "SAME", "TX", "TX")}, built);
   ASSERT_EQ(built.result, 1);
@@ -185,7 +184,7 @@ TEST(TableBuilder, TwoRecordsOfOneCity) {
 
 // Keys that agree in their first bytes and differ only near their end are
 // still told apart and ordered by their last bytes.
-TEST(TableBuilder, KeysThatDifferOnlyAtTheEnd) {
+TEST(BuildTables, KeysThatDifferOnlyAtTheEnd) {
   const std::string common(kCodedKeySize - 1, 'K');
   const std::vector<Record> records = {
       makeRecord(10, common + "C", "NY", "NY"), makeRecord(11, common + "A", "NY", "NY"),
@@ -210,7 +209,7 @@ TEST(TableBuilder, KeysThatDifferOnlyAtTheEnd) {
   }
 }
 
-TEST(TableBuilder, DirectoriesOfSharedFirstBytesAndZipBuckets) {
+TEST(BuildTables, DirectoriesOfSharedFirstBytesAndZipBuckets) {
   Built built;
   build({makeRecord(0, "AB", "NY", "NY"), makeRecord(511, "AC", "NY", "NY"),
          makeRecord(512, "B", "NY", "NY"), makeRecord(99999, "\xff", "NY", "NY"),
@@ -334,7 +333,7 @@ std::vector<Record> randomRecords(std::uint32_t count, std::uint32_t seed) {
   return records;
 }
 
-TEST(TableBuilder, LinksAreConsistentOnRandomRecords) {
+TEST(BuildTables, LinksAreConsistentOnRandomRecords) {
   for (std::uint32_t count : {7u, 50u, 3000u}) {
     const std::vector<Record> records = randomRecords(count, count);
     Built built;
@@ -347,7 +346,7 @@ TEST(TableBuilder, LinksAreConsistentOnRandomRecords) {
 // The ZIP numbers inside a run of ZipsByState and ZipsByCity are in the order
 // that the array's sequence of sorts leaves: orders 16, 3 (provided by 16),
 // 2, 8, 4 (ZipsByState is taken here), 2 (ZipsByCity is taken here).
-TEST(TableBuilder, RunsKeepTheOrderOfTheSortSequence) {
+TEST(BuildTables, RunsKeepTheOrderOfTheSortSequence) {
   std::vector<Record> records = randomRecords(400, 99);
   Built built;
   build(records, built);
@@ -378,7 +377,7 @@ TEST(TableBuilder, RunsKeepTheOrderOfTheSortSequence) {
   EXPECT_EQ(t.zipsByCity, byCity);
 }
 
-TEST(TableBuilder, CancelledDuringStoringCityNamesWritesNothing) {
+TEST(BuildTables, CancelledDuringStoringCityNamesWritesNothing) {
   Built built;
   CancelAt cancel;
   RecordingSink sink;
@@ -393,7 +392,7 @@ TEST(TableBuilder, CancelledDuringStoringCityNamesWritesNothing) {
   EXPECT_EQ(sink.reports.back().fraction, 0.25f);
 }
 
-TEST(TableBuilder, EveryPollStopsTheBuild) {
+TEST(BuildTables, EveryPollStopsTheBuild) {
   const std::vector<Record> records = randomRecords(12, 3);
   // The number of polls of a whole build.
   Built reference;
@@ -412,7 +411,7 @@ TEST(TableBuilder, EveryPollStopsTheBuild) {
   }
 }
 
-TEST(TableBuilder, WithoutSinkOrFlagTheBuildMatches) {
+TEST(BuildTables, WithoutSinkOrFlagTheBuildMatches) {
   const std::vector<Record> records = randomRecords(40, 8);
   Built quiet, loud;
   build(records, quiet);
@@ -423,7 +422,7 @@ TEST(TableBuilder, WithoutSinkOrFlagTheBuildMatches) {
   EXPECT_EQ(quiet.stream.bytes(), loud.stream.bytes());
 }
 
-TEST(TableBuilder, RefusesSourcesBeyondTheFormat) {
+TEST(BuildTables, RefusesSourcesBeyondTheFormat) {
   std::vector<Record> manyStates;
   for (std::uint32_t i = 0; i < 257; ++i) {
     const char code[3] = {static_cast<char>('A' + i / 26), static_cast<char>('A' + i % 26), 0};

@@ -1,5 +1,5 @@
 // The codec trained on every key of the bundled ZIP code data, as the index
-// creator trains it (key text: the normalised city and state, upper-cased).
+// creator trains it (key text: the normalized city and state, upper-cased).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +13,15 @@
 #include "codec/name_codec.h"
 #include "codec_test_support.h"
 #include "common/ascii.h"
-#include "common/normalise_name.h"
+#include "common/normalize_name.h"
 #include "support/source_row.h"
 
 namespace qvx::internal {
 namespace {
 
 struct Place {
-  std::string city;   // normalised, as the data gives it
-  std::string state;  // normalised
+  std::string city;   // normalized, as the data gives it
+  std::string state;  // normalized
 };
 
 std::string upperCased(std::string text) {
@@ -33,7 +33,7 @@ std::string upperCased(std::string text) {
 std::vector<Place> readPlaces() {
   std::vector<Place> places;
   for (const testing::SourceRow& row : testing::readBundledData()) {
-    places.push_back({NormaliseName(row.city.c_str()), NormaliseName(row.cityState.c_str())});
+    places.push_back({normalizeName(row.city.c_str()), normalizeName(row.cityState.c_str())});
   }
   return places;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/normalise_name.h"
+#include "common/normalize_name.h"
 #include "common/number_key.h"
 #include "common/state_code_converter.h"
 #include "common/state_table.h"
@@ -41,7 +41,7 @@ TEST(StateTable, IndexOfCodeAndName) {
   };
   for (const Case& c : cases) {
     std::uint32_t index = kUntouched;
-    const bool found = c.byName ? IndexOfName(c.text, index) : IndexOfCode(c.text, index);
+    const bool found = c.byName ? stateIndexOfName(c.text, index) : stateIndexOfCode(c.text, index);
     EXPECT_EQ(found, c.expected != kUntouched) << c.text;
     EXPECT_EQ(index, c.expected) << c.text;
   }
@@ -50,31 +50,31 @@ TEST(StateTable, IndexOfCodeAndName) {
 TEST(StateTable, EveryEntryFindsItself) {
   for (std::uint32_t i = 0; i < kStateCount; ++i) {
     std::uint32_t index = kUntouched;
-    ASSERT_TRUE(IndexOfCode(stateCodeAt(i), index));
+    ASSERT_TRUE(stateIndexOfCode(stateCodeAt(i), index));
     EXPECT_EQ(index, i);
-    ASSERT_TRUE(IndexOfName(stateNameAt(i), index));
+    ASSERT_TRUE(stateIndexOfName(stateNameAt(i), index));
     EXPECT_EQ(index, i);
     EXPECT_EQ(std::strlen(stateCodeAt(i)), 2u);
     EXPECT_LT(std::strlen(stateNameAt(i)), kStateNameBufferSize);
   }
 }
 
-TEST(StateTable, CodeOfNameAndNameOfCodePointIntoTheTable) {
+TEST(StateTable, StateCodeOfNameAndStateNameOfCodePointIntoTheTable) {
   const char* code = nullptr;
-  ASSERT_TRUE(CodeOfName("new jersey", code));
+  ASSERT_TRUE(stateCodeOfName("new jersey", code));
   EXPECT_EQ(code, stateCodeAt(37));
   const char* name = nullptr;
-  ASSERT_TRUE(NameOfCode("mp", name));
+  ASSERT_TRUE(stateNameOfCode("mp", name));
   EXPECT_EQ(name, stateNameAt(42));
   EXPECT_STREQ(name, "NORTHERN MARIANA ISLANDS");
 
   const char* untouched = "x";
-  EXPECT_FALSE(CodeOfName("New Jersy", untouched));
-  EXPECT_FALSE(NameOfCode("ZZ", untouched));
+  EXPECT_FALSE(stateCodeOfName("New Jersy", untouched));
+  EXPECT_FALSE(stateNameOfCode("ZZ", untouched));
   EXPECT_STREQ(untouched, "x");
 }
 
-TEST(StateCodeConverter, NormaliseCode) {
+TEST(StateCodeConverter, NormalizeCode) {
   struct Case {
     char in[2];
     char out[2];
@@ -87,7 +87,7 @@ TEST(StateCodeConverter, NormaliseCode) {
   StateCodeConverter converter;
   for (const Case& c : cases) {
     char out[2] = {'?', '?'};
-    EXPECT_EQ(converter.NormaliseCode(c.in, out), 1);
+    EXPECT_EQ(converter.normalizeCode(c.in, out), 1);
     EXPECT_EQ(out[0], c.out[0]);
     EXPECT_EQ(out[1], c.out[1]);
   }
@@ -96,10 +96,10 @@ TEST(StateCodeConverter, NormaliseCode) {
 TEST(StateCodeConverter, CodeFromName) {
   StateCodeConverter converter;
   char out[2] = {'?', '?'};
-  EXPECT_EQ(converter.CodeFromName("puerto rico", out), 1);
+  EXPECT_EQ(converter.codeFromName("puerto rico", out), 1);
   EXPECT_EQ(std::string(out, 2), "PR");
   char untouched[2] = {'?', '?'};
-  EXPECT_EQ(converter.CodeFromName("Puerto Rica", untouched), 0);
+  EXPECT_EQ(converter.codeFromName("Puerto Rica", untouched), 0);
   EXPECT_EQ(std::string(untouched, 2), "??");
 }
 
@@ -107,15 +107,15 @@ TEST(StateCodeConverter, NameFromCodeAndCodeText) {
   StateCodeConverter converter;
   char name[kStateNameBufferSize];
   std::memset(name, '?', sizeof name);
-  EXPECT_EQ(converter.NameFromCode("mp", name), 1);
+  EXPECT_EQ(converter.nameFromCode("mp", name), 1);
   EXPECT_STREQ(name, "NORTHERN MARIANA ISLANDS");
 
   char untouched[kStateNameBufferSize] = "unchanged";
-  EXPECT_EQ(converter.NameFromCode("QQ", untouched), 0);
+  EXPECT_EQ(converter.nameFromCode("QQ", untouched), 0);
   EXPECT_STREQ(untouched, "unchanged");
 
   char text[3] = {'?', '?', '?'};
-  EXPECT_EQ(converter.CodeText("ny", text), 1);
+  EXPECT_EQ(converter.codeText("ny", text), 1);
   EXPECT_STREQ(text, "ny");
 }
 
@@ -145,7 +145,7 @@ TEST(NumberKey, Parse) {
   NumberKey key;
   for (const Case& c : cases) {
     std::uint32_t value = 7, bits = 7;
-    EXPECT_EQ(key.Parse(c.text, value, bits), 1);
+    EXPECT_EQ(key.parse(c.text, value, bits), 1);
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(bits, c.bits) << c.text;
   }
@@ -171,7 +171,7 @@ TEST(NumberKey, Format) {
   NumberKey key;
   for (const Case& c : cases) {
     char out[kNumberTextSize];
-    EXPECT_EQ(key.Format(c.value, c.width, out), 1);
+    EXPECT_EQ(key.format(c.value, c.width, out), 1);
     EXPECT_STREQ(out, c.text) << c.value << "/" << c.width;
   }
 }
@@ -191,10 +191,10 @@ TEST(ZipKeyConverter, ParseAndFormat) {
   ZipKeyConverter converter;
   for (const Case& c : cases) {
     std::uint32_t zip = 7;
-    EXPECT_EQ(converter.Parse(c.text, zip), 1);
+    EXPECT_EQ(converter.parse(c.text, zip), 1);
     EXPECT_EQ(zip, c.zip) << c.text;
     char out[kZipTextSize] = "abcd";
-    EXPECT_EQ(converter.Format(&zip, out), c.formatted ? 1 : 0) << c.text;
+    EXPECT_EQ(converter.format(&zip, out), c.formatted ? 1 : 0) << c.text;
     EXPECT_STREQ(out, c.formatted ? c.formatted : "abcd") << c.text;
   }
 }
@@ -216,7 +216,7 @@ TEST(StoredText, CityTextHasOnlyCityBytes) {
   EXPECT_TRUE(isCityText("\x80\xFF \x7E", 4));
 }
 
-TEST(NormaliseName, Cleans) {
+TEST(NormalizeName, Cleans) {
   struct Case {
     const char* text;
     const char* expected;
@@ -232,7 +232,7 @@ TEST(NormaliseName, Cleans) {
       {"A \t B", "A \t B"},
       {"a  b  c", "a b c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NormaliseName(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(normalizeName(c.text), c.expected) << c.text;
 }
 
 }  // namespace

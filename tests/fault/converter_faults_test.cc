@@ -128,7 +128,7 @@ TEST_F(ConverterFaults, OpenThroughEveryFailurePoint) {
     {
       Converter conv(opener_);
       plan_.countOnly(kind);
-      ASSERT_EQ(conv.Open(path_.c_str()), qvx::ResultOk);
+      ASSERT_EQ(conv.open(path_.c_str()), qvx::ResultOk);
       points = plan_.operations();
     }
     ASSERT_GT(points, 0u);
@@ -136,7 +136,7 @@ TEST_F(ConverterFaults, OpenThroughEveryFailurePoint) {
       {
         Converter conv(opener_);
         plan_.failAt(at, kind);
-        const std::int32_t rc = conv.Open(path_.c_str());
+        const std::int32_t rc = conv.open(path_.c_str());
         ASSERT_TRUE(plan_.fired()) << plan_.describe();
         plan_.countOnly();
         if (kind == FaultKind::Raise) {
@@ -171,7 +171,7 @@ TEST_F(ConverterFaults, EveryQueryThroughEveryFailurePoint) {
       {
         Converter conv(opener_);
         plan_.countOnly();
-        ASSERT_EQ(conv.Open(path_.c_str()), qvx::ResultOk);
+        ASSERT_EQ(conv.open(path_.c_str()), qvx::ResultOk);
         qvx::ResultCursor* cursor = nullptr;
         ASSERT_EQ(query.ask(conv, warm_, cursor).rc, qvx::ResultOk);
         plan_.countOnly(kind);
@@ -183,7 +183,7 @@ TEST_F(ConverterFaults, EveryQueryThroughEveryFailurePoint) {
         {
           Converter conv(opener_);
           plan_.countOnly();
-          ASSERT_EQ(conv.Open(path_.c_str()), qvx::ResultOk);
+          ASSERT_EQ(conv.open(path_.c_str()), qvx::ResultOk);
           qvx::ResultCursor* cursor = nullptr;
           ASSERT_EQ(query.ask(conv, warm_, cursor).rc, qvx::ResultOk);
           plan_.failAt(at, kind);

@@ -114,10 +114,10 @@ std::string cText(const std::string& text) { return std::string(text.c_str()); }
 std::string code(const std::string& text) { return upper(text.substr(0, 2)); }
 
 // A record whose answers the model predicts: its state codes are two bytes
-// that name normalisation leaves alone, so training and coding see one key.
+// that name normalization leaves alone, so training and coding see one key.
 bool isClean(const SourceRecord& r) {
   return r.cityState.size() == 2 && r.zipState.size() == 2 &&
-         normaliseName(r.cityState) == r.cityState;
+         normalizeName(r.cityState) == r.cityState;
 }
 
 bool isFiveDigits(const std::string& text) {
@@ -158,8 +158,8 @@ std::string mustRefuse(const std::vector<SourceRecord>& records, std::uint32_t c
   for (const SourceRecord& r : records) {
     if (!isFiveDigits(r.zip5)) return "ZIP code that is not five digits";
     if (!zips.insert(parseZip(r.zip5.c_str())).second) return "ZIP number occurs twice";
-    if (normaliseName(r.city).empty()) return "empty city";
-    if (holdsControlByte(normaliseName(r.city))) return "city with a control byte";
+    if (normalizeName(r.city).empty()) return "empty city";
+    if (holdsControlByte(normalizeName(r.city))) return "city with a control byte";
     if (!isTwoLetters(r.cityState) || !isTwoLetters(r.zipState))
       return "state that is not two letters";
     if (cityStates.count(code(r.zipState)) == 0) return "ZSTATE that is no CSTATE";
@@ -281,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::int32_t city = conv->CityOfZipCode(r.zip5.c_str(), &text);
       check(city == qvx::ResultOk, "CityOfZipCode of an accepted record",
             r.zip5 + " returned " + std::to_string(city));
-      check(std::string(text) == upper(normaliseName(r.city)),
+      check(std::string(text) == upper(normalizeName(r.city)),
             "CityOfZipCode text of an accepted record", r.zip5 + ": '" + text + "'");
       text = nullptr;
       const std::int32_t state = conv->StateOfZipCode(r.zip5.c_str(), &text);

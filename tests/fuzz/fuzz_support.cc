@@ -226,7 +226,7 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-std::string normaliseName(const std::string& text) {
+std::string normalizeName(const std::string& text) {
   const char* const kWhite = " \t\n\v\f\r";
   const std::size_t begin = text.find_first_not_of(kWhite);
   if (begin == std::string::npos) return {};
@@ -294,7 +294,7 @@ bool queryZip(const char* text, std::uint32_t& zip) {
 }
 
 bool queryState(Converter& conv, const char* text, std::string& code) {
-  const std::string state = normaliseName(text);
+  const std::string state = normalizeName(text);
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (state.size() == 2 && isLetter(state[0]) && isLetter(state[1])) {
     code = upper(state);
@@ -429,7 +429,7 @@ std::string_view answerText(const char* text) {
 
 AnswerModel::AnswerModel(const std::vector<SourceRecord>& records) : records_(records) {
   for (const SourceRecord& r : records) {
-    const std::string city = upper(normaliseName(r.city));
+    const std::string city = upper(normalizeName(r.city));
     const std::string cityState = upper(r.cityState);
     const std::string zipState = upper(r.zipState);
     const std::string zip = formatZip(parseZip(r.zip5.c_str()));
@@ -478,7 +478,7 @@ void AnswerModel::checkEveryRecord(Converter& conv) const {
   std::set<std::string> citiesDone;
   std::set<std::pair<std::string, std::string>> keysDone;
   for (const SourceRecord& r : records_) {
-    const std::string city = normaliseName(r.city);
+    const std::string city = normalizeName(r.city);
     for (const std::string* state : {&r.cityState, &r.zipState}) {
       std::string code;
       const bool isState = queryState(conv, state->c_str(), code);
@@ -502,7 +502,7 @@ void AnswerModel::checkCityOfState(Converter& conv, const char* city, const char
                                    bool isState, const std::string& code) const {
   ResultCursor* cursor = nullptr;
   std::int32_t rc;
-  const std::string cityName = upper(normaliseName(city));
+  const std::string cityName = upper(normalizeName(city));
   // ZIP codes of a city.
   {
     rc = conv.ZipCodesOfCity(city, state, &cursor);
@@ -590,7 +590,7 @@ void AnswerModel::checkZip(Converter& conv, const char* zip) const {
 void AnswerModel::checkCity(Converter& conv, const char* city) const {
   ResultCursor* cursor = nullptr;
   std::int32_t rc;
-  const std::string cityName = upper(normaliseName(city));
+  const std::string cityName = upper(normalizeName(city));
   // States of a city.
   {
     rc = conv.StatesOfCity(city, &cursor);

@@ -124,7 +124,7 @@ void walkCursor(ResultCursor* cursor, std::size_t maxTextLength, TextList& items
 // ASCII upper case; other bytes unchanged.
 std::string upper(std::string_view text);
 // Leading and trailing white space removed, inner runs of spaces made one.
-std::string normaliseName(const std::string& text);
+std::string normalizeName(const std::string& text);
 // The ZIP number of a text: leading white space, an optional sign, decimal
 // digits up to the first other byte, modulo 2^32.
 std::uint32_t parseZip(const char* text);
@@ -167,7 +167,7 @@ class VectorSource : public DataSource {
 };
 
 // What a correct index of a set of clean records answers (records whose
-// state codes are two bytes that NormaliseName leaves alone).
+// state codes are two bytes that normalizeName leaves alone).
 class AnswerModel {
  public:
   explicit AnswerModel(const std::vector<SourceRecord>& records);
@@ -195,7 +195,7 @@ class AnswerModel {
   void checkWholeIndex(Converter& conv) const;
 
   struct ZipInfo {
-    std::string city;      // normalised, upper case
+    std::string city;      // normalized, upper case
     std::string zipState;  // upper case
   };
   std::map<std::uint32_t, ZipInfo> zips_;

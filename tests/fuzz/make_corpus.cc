@@ -92,7 +92,7 @@ const std::pair<std::size_t, const char*> kHeaderFields[] = {
 
 void damagedIndexes(CorpusWriter& out, const std::string& name, const Bytes& file,
                     const SourceRecord& sample) {
-  const std::string city = upper(normaliseName(sample.city));
+  const std::string city = upper(normalizeName(sample.city));
   out.add(name + "-valid", indexInput(file));
   out.add(name + "-valid-query", indexInput(file, city, sample.cityState, sample.zip5));
 

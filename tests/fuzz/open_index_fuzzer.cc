@@ -231,7 +231,7 @@ qvx::Converter* openIndex(const std::uint8_t* data, std::size_t size, bool throu
     static MemoryOpener opener;
     opener.assign(data, size);
     auto converter = std::make_unique<qvx::internal::Converter>(opener);
-    rc = converter->Open("index");
+    rc = converter->open("index");
     if (rc == qvx::ResultOk) conv = converter.release();
   }
   if (rc != qvx::ResultOk) {

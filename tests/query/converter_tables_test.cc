@@ -59,7 +59,7 @@ TEST(ConverterTablesTest, SetUpReadsTheDirectoriesAndTheStateTableOnly) {
   Layout layout = smallLayout();
   VectorStream stream(layout.bytes);
   ConverterTables tables;
-  tables.SetUp(stream, layout.header);
+  tables.setUp(stream, layout.header);
   EXPECT_EQ(stream.reads, 3);
   EXPECT_EQ(stream.bytesRead, 1024u + 1024u + 30u);
   EXPECT_EQ(tables.stateTable.window().cachedCount(), 3u);
@@ -95,7 +95,7 @@ TEST(ConverterTablesTest, DamagedHeadersAreFormatErrors) {
     c.damage(layout.header, static_cast<std::uint32_t>(layout.bytes.size()));
     VectorStream stream(layout.bytes);
     ConverterTables tables;
-    EXPECT_THROW(tables.SetUp(stream, layout.header), FormatError) << c.what;
+    EXPECT_THROW(tables.setUp(stream, layout.header), FormatError) << c.what;
   }
 }
 

@@ -58,23 +58,23 @@ class InPlaceWindowTest : public ::testing::Test {
 
 TEST_F(InPlaceWindowTest, FindsReadNothingOnceTheImageIsThere) {
   ZipTableReader zips;
-  zips.Attach(*stream_, 0, 60);
-  zips.ReadInPlaceFrom(stream_.get());
+  zips.checkedAttach(*stream_, 0, 60);
+  zips.readInPlaceFrom(stream_.get());
   std::uint32_t city = 0;
-  ASSERT_TRUE(zips.FindCityIndex(103, {0, 60}, city));  // copied: the image is not there yet
+  ASSERT_TRUE(zips.findCityIndex(103, {0, 60}, city));  // copied: the image is not there yet
   EXPECT_EQ(zips.window().cachedCount(), 60u);
   loadImage();
   const int reads = file_->reads;
   for (std::uint32_t i = 0; i < 60; ++i) {
-    ASSERT_TRUE(zips.FindCityIndex(100 + 3 * i, {i / 10 * 10, 10}, city)) << i;
+    ASSERT_TRUE(zips.findCityIndex(100 + 3 * i, {i / 10 * 10, 10}, city)) << i;
     EXPECT_EQ(city, i);
     EXPECT_EQ(zips.window().residentCount(), 10u);
   }
-  EXPECT_FALSE(zips.FindCityIndex(101, {0, 10}, city));
-  EXPECT_EQ(zips.StateIndexAt(59), 4u);
+  EXPECT_FALSE(zips.findCityIndex(101, {0, 10}, city));
+  EXPECT_EQ(zips.stateIndexAt(59), 4u);
   EXPECT_EQ(file_->reads, reads);
   EXPECT_EQ(zips.window().cachedCount(), 0u);  // the copies were let go
-  EXPECT_THROW(zips.FindCityIndex(100, {55, 6}, city), FormatError);
+  EXPECT_THROW(zips.findCityIndex(100, {55, 6}, city), FormatError);
   // The window's own refusal, in place: nothing stays resident.
   InPlaceWindow window;
   window.attach(*stream_, 0, 60, 7, kWindowRecords);
@@ -87,15 +87,15 @@ TEST_F(InPlaceWindowTest, FindsReadNothingOnceTheImageIsThere) {
 
 TEST_F(InPlaceWindowTest, RangeViewsPointIntoTheImage) {
   RangeReader list(4);
-  list.Attach(*stream_, kListOffset, 60);
-  list.ReadInPlaceFrom(stream_.get());
+  list.checkedAttach(*stream_, kListOffset, 60);
+  list.readInPlaceFrom(stream_.get());
   loadImage();
-  const RangeView& view = list.Range(57, 3);
-  ASSERT_EQ(view.Count(), 3u);
-  EXPECT_EQ(view.At(0), stream_->imageData() + kListOffset + 57 * 4);
-  EXPECT_EQ(decodeFixed32(view.At(2)), 100u + 3 * 59);
-  EXPECT_THROW(list.Range(58, 3), FormatError);
-  EXPECT_EQ(list.view().Count(), 0u);
+  const RangeView& view = list.range(57, 3);
+  ASSERT_EQ(view.count(), 3u);
+  EXPECT_EQ(view.at(0), stream_->imageData() + kListOffset + 57 * 4);
+  EXPECT_EQ(decodeFixed32(view.at(2)), 100u + 3 * 59);
+  EXPECT_THROW(list.range(58, 3), FormatError);
+  EXPECT_EQ(list.view().count(), 0u);
 }
 
 TEST_F(InPlaceWindowTest, TableCutShortFailsOnlyWhereItEnds) {
@@ -103,13 +103,13 @@ TEST_F(InPlaceWindowTest, TableCutShortFailsOnlyWhereItEnds) {
   bytes.resize(7 * 30 + 3);
   makeStream(bytes);
   ZipTableReader zips;
-  zips.Attach(*stream_, 0, 60);
-  zips.ReadInPlaceFrom(stream_.get());
+  zips.checkedAttach(*stream_, 0, 60);
+  zips.readInPlaceFrom(stream_.get());
   loadImage();
   std::uint32_t city = 0;
-  EXPECT_TRUE(zips.FindCityIndex(100 + 3 * 29, {20, 10}, city));
-  EXPECT_THROW(zips.FindCityIndex(100 + 3 * 30, {30, 1}, city), FormatError);
-  EXPECT_THROW(zips.RecordAt(45), FormatError);
+  EXPECT_TRUE(zips.findCityIndex(100 + 3 * 29, {20, 10}, city));
+  EXPECT_THROW(zips.findCityIndex(100 + 3 * 30, {30, 1}, city), FormatError);
+  EXPECT_THROW(zips.checkedRecordAt(45), FormatError);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(ZipDirectoryTest, BucketIsBitsNineToSixteen) {
   for (const auto& c : cases) {
     std::uint8_t key[4];
     encodeFixed32(key, c.zip);
-    EXPECT_EQ(directory.Bucket(key), c.bucket) << c.zip;
+    EXPECT_EQ(directory.bucket(key), c.bucket) << c.zip;
   }
 }
 
@@ -39,8 +39,8 @@ TEST(CityKeyDirectoryTest, BucketIsFirstKeyByte) {
   CityKeyDirectory directory;
   const std::uint8_t low[22] = {0x00, 0xFF, 0xFF};
   const std::uint8_t high[22] = {0xA7, 0x01};
-  EXPECT_EQ(directory.Bucket(low), 0u);
-  EXPECT_EQ(directory.Bucket(high), 0xA7u);
+  EXPECT_EQ(directory.bucket(low), 0u);
+  EXPECT_EQ(directory.bucket(high), 0xA7u);
 }
 
 // 8 bytes of something else, then 256 entries {3b, b % 5}.
@@ -57,17 +57,17 @@ std::vector<std::uint8_t> directoryImage() {
 TEST(PrefixDirectoryTest, LoadReadsAllEntriesOnceAndLookupReadsNothing) {
   VectorStream stream(directoryImage());
   CityKeyDirectory directory;
-  directory.Load(stream, 8);
+  directory.load(stream, 8);
   EXPECT_EQ(stream.reads, 1);
   EXPECT_EQ(stream.bytesRead, 1024u);
   for (std::uint32_t b : {0u, 1u, 77u, 255u}) {
     const std::uint8_t key[22] = {static_cast<std::uint8_t>(b)};
-    const RecordRun run = directory.Lookup(key);
+    const RecordRun run = directory.lookup(key);
     EXPECT_EQ(run.first, 3 * b);
     EXPECT_EQ(run.count, b % 5);
   }
   EXPECT_EQ(stream.reads, 1);
-  EXPECT_EQ(directory.EntryAt(256).count, 0u);
+  EXPECT_EQ(directory.entryAt(256).count, 0u);
 }
 
 TEST(PrefixDirectoryTest, ShortDirectoryIsFormatErrorAndLeavesNoEntries) {
@@ -75,15 +75,15 @@ TEST(PrefixDirectoryTest, ShortDirectoryIsFormatErrorAndLeavesNoEntries) {
   bytes.resize(8 + 1023);
   VectorStream stream(bytes);
   ZipDirectory directory;
-  EXPECT_THROW(directory.Load(stream, 8), FormatError);
-  const RecordRun run = directory.LookupZip(512 * 7);
+  EXPECT_THROW(directory.load(stream, 8), FormatError);
+  const RecordRun run = directory.lookupZip(512 * 7);
   EXPECT_EQ(run.first, 0u);
   EXPECT_EQ(run.count, 0u);
 }
 
 TEST(PrefixDirectoryTest, UnloadedDirectoryGivesEmptyRuns) {
   ZipDirectory directory;
-  EXPECT_EQ(directory.LookupZip(99999).count, 0u);
+  EXPECT_EQ(directory.lookupZip(99999).count, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// NormaliseName: the cleaning a city name gets before it is coded.
-#ifndef QVX_COMMON_NORMALISE_NAME_H
-#define QVX_COMMON_NORMALISE_NAME_H
+// normalizeName: the cleaning a city name gets before it is coded.
+#ifndef QVX_COMMON_NORMALIZE_NAME_H
+#define QVX_COMMON_NORMALIZE_NAME_H
 
 #include <string>
 
@@ -10,11 +10,11 @@ namespace qvx::internal {
 // with every inner run of spaces reduced to one space. Other white space
 // inside the text (a tab, say) is kept; letter case is kept. Raises
 // std::bad_alloc when memory runs out. REQUIRES: text is zero-terminated.
-std::string NormaliseName(const char* text);
+std::string normalizeName(const char* text);
 
 // The same, appended to out (which keeps its capacity from call to call).
-void AppendNormalisedName(const char* text, std::string& out);
+void appendNormalizedName(const char* text, std::string& out);
 
 }  // namespace qvx::internal
 
-#endif  // QVX_COMMON_NORMALISE_NAME_H
+#endif  // QVX_COMMON_NORMALIZE_NAME_H

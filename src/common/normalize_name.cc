@@ -1,4 +1,4 @@
-#include "common/normalise_name.h"
+#include "common/normalize_name.h"
 
 #include <cstring>
 #include <string_view>
@@ -6,13 +6,13 @@
 #include "common/ascii.h"
 
 namespace qvx::internal {
-std::string NormaliseName(const char* text) {
+std::string normalizeName(const char* text) {
   std::string result;
-  AppendNormalisedName(text, result);
+  appendNormalizedName(text, result);
   return result;
 }
 
-void AppendNormalisedName(const char* text, std::string& out) {
+void appendNormalizedName(const char* text, std::string& out) {
   const char* begin = text;
   const char* end = text + std::strlen(text);
   while (begin < end && isSpace(*begin)) ++begin;
