@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "host/input/file_kind.h"
+
 namespace qvxhost {
 namespace {
 
@@ -51,6 +53,11 @@ InputOutcome reportReaderFailure(const std::string& name, const TableReader& rea
 std::vector<std::unique_ptr<TableReader>> openInputs(const std::vector<std::string>& names) {
   std::vector<std::unique_ptr<TableReader>> readers;
   for (const std::string& name : names) {
+    if (name != "-" && isIndexFile(name)) {
+      std::fprintf(stderr, "qvx: cannot read %s: this is an index file, not a table\n",
+                   name.c_str());
+      return {};
+    }
     std::string error;
     auto reader = TableReader::open(name, &error);
     if (!reader) {

@@ -129,7 +129,6 @@ bool RowChecker::check(const qvxhost::MappedRow& row, Location at,
     }
     return false;
   }
-  if (row.stateFromCity) ++statesFromCities_;
   keep(row, at, fields, delimiter, static_cast<std::uint32_t>(number), first);
   return true;
 }
@@ -167,6 +166,10 @@ void RowChecker::keep(const qvxhost::MappedRow& row, Location at,
     records_.rows.emplace_back();
   }
   records_.place(position, number, at);
+  if (row.stateFromCity || position < stateFromCity_.size()) {
+    if (stateFromCity_.size() <= position) stateFromCity_.resize(position + 1);
+    stateFromCity_[position] = row.stateFromCity;
+  }
   InputRecord& record = records_.rows[position];
   const std::string_view city = row.field[qvxhost::kCity];
   const std::string_view zipState = row.field[qvxhost::kZipState];
@@ -206,8 +209,10 @@ std::vector<BadRow> RowChecker::finish() {
       bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
       continue;
     }
+    if (i < stateFromCity_.size() && stateFromCity_[i]) ++statesFromCities_;
     records_.copy(i, kept++);
   }
+  std::vector<bool>().swap(stateFromCity_);
   records_.truncate(kept);
   badRows_ += bad.size();
   return bad;

@@ -65,6 +65,9 @@ class RowChecker {
   std::uint64_t rowsRead() const { return rowsRead_; }
   std::uint64_t badRows() const { return badRows_; }
   std::uint64_t duplicatesDropped() const { return duplicatesDropped_; }
+  // The records kept that took their state from their city's name (a
+  // military post office's). Rows left out, as faulty or as duplicates, do
+  // not count. REQUIRES: finish() was called.
   std::uint64_t statesFromCities() const { return statesFromCities_; }
 
  private:
@@ -95,6 +98,9 @@ class RowChecker {
   // The rows as read of the records whose ZIP state differs from their state
   // (the only ones the last check can refuse), by position in records_.rows.
   std::unordered_map<std::uint32_t, std::string> rowTexts_;
+  // Whether the record at a position of records_.rows took its state from
+  // its city; empty until a row does, false past its end.
+  std::vector<bool> stateFromCity_;
   std::uint64_t rowsRead_ = 0;
   std::uint64_t badRows_ = 0;
   std::uint64_t duplicatesDropped_ = 0;

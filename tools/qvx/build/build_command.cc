@@ -159,8 +159,8 @@ int runBuild(const BuildOptions& options) {
   if (!options.date.empty()) {
     givenDate = parseDataDate(options.date);
     if (!givenDate) {
-      std::fprintf(stderr, "qvx: --date %s is not a date of the form YYYY-MM-DD\n",
-                   options.date.c_str());
+      std::fprintf(stderr, "qvx: --date %s %s\n", options.date.c_str(),
+                   qvxhost::dataDateFault(options.date).c_str());
       return kExitUsage;
     }
   }
