@@ -18,7 +18,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)") $(LAUNCHER) $(2)
 
 # The sanitizer build of `make test` and `make check`.
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON -DQVX_WERROR=ON
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON -DQVX_WERROR=ON -DQVX_BUILD_PYTHON=ON
 
 .PHONY: all test check release-test demo release bench python fuzz check-memory format check-format \
         packages-demo packages-test clean
@@ -47,7 +47,7 @@ check: packages-test
 # Release builds with the tests on, one with g++ and one with clang: the
 # optimisers' warnings (as errors) and the tests against optimised code. The
 # slow tests (fuzz smoke, consumer projects) are the sanitizer build's.
-RELEASE_TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DQVX_WERROR=ON -DQVX_BUILD_BENCH=ON
+RELEASE_TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DQVX_WERROR=ON -DQVX_BUILD_BENCH=ON -DQVX_BUILD_PYTHON=ON
 release-test: packages-test
 	$(call configure,$(BUILD)/release-gcc,$(RELEASE_TEST_FLAGS) -DCMAKE_CXX_COMPILER=g++)
 	cmake --build $(BUILD)/release-gcc -j $(JOBS)
@@ -56,8 +56,10 @@ release-test: packages-test
 	cmake --build $(BUILD)/release-clang -j $(JOBS)
 	cd $(BUILD)/release-clang && ctest --output-on-failure -j $(JOBS) -LE slow
 
+# The library, the tool, its manual page and the default index: no tests, no
+# Python package.
 release:
-	$(call configure,$(BUILD)/demo,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_WERROR=ON)
+	$(call configure,$(BUILD)/demo,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_PYTHON=OFF -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/demo -j $(JOBS)
 
 # Builds everything in release mode, an index of the bundled data, and answers
@@ -72,7 +74,7 @@ demo: packages-demo
 # R*Tree and the npm `zipcodes` package, on the positions of GEO_BENCH_DATA.
 GEO_BENCH_DATA ?= data/us-zipcodes.csv
 bench: packages-test
-	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_WERROR=ON)
+	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_BUILD_PYTHON=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/qvx_bench $(BENCH_ARGS)
 	$(BUILD)/bench/bench/qvx_build_bench $(BUILD_BENCH_ARGS)
@@ -88,7 +90,7 @@ bench: packages-test
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:
 #   /usr/bin/python3 -m pip install ./python --no-build-isolation --break-system-packages
 python: packages-test
-	$(call configure,$(BUILD)/python,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_WERROR=ON)
+	$(call configure,$(BUILD)/python,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_PYTHON=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/python --target qvxconv_python -j $(JOBS)
 	@echo "qvxconv: PYTHONPATH=$(BUILD)/python/python-package /usr/bin/python3"
 

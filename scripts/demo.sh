@@ -38,10 +38,19 @@ show() {
   if [ "$status" -ne 0 ]; then echo "(exit status $status)"; fi
 }
 
+# The bundled data's own date, as the build configured it for the default
+# index (QVX_BUNDLED_DATA_DATE), never the clone's file times: a fresh clone
+# does not make old data look new.
+data_date="$(sed -n 's/^QVX_BUNDLED_DATA_DATE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+if [ -z "$data_date" ]; then
+  echo "demo: no QVX_BUNDLED_DATA_DATE in $build/CMakeCache.txt" >&2
+  exit 2
+fi
+
 echo "== Building the index of the bundled data"
-printf '$ qvx build %q %q\n' "$data" "$index"
+printf '$ qvx build %q %q --date %q\n' "$data" "$index" "$data_date"
 start=$(date +%s%N)
-"$qvx" build "$data" "$index"
+"$qvx" build "$data" "$index" --date "$data_date"
 end=$(date +%s%N)
 echo "built in $(( (end - start) / 1000000 )) ms, $(stat -c %s "$index") bytes"
 

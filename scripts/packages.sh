@@ -17,7 +17,7 @@ set -euo pipefail
 demo_packages=(make cmake g++ libcli11-dev nlohmann-json3-dev)
 test_packages=("${demo_packages[@]}"
   ninja-build ccache binutils pkgconf clang clang-format libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 valgrind help2man
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 valgrind
   python3-dev python3-pip python3-setuptools python3-pytest python3-pandas python3-dask
   python3-distributed pybind11-dev python3-pybind11 nodejs npm)
 

@@ -17,10 +17,15 @@ int digitsAt(std::string_view text, std::size_t from, std::size_t count) {
   return value;
 }
 
+bool hasDateForm(std::string_view text) {
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' && digitsAt(text, 0, 4) >= 0 &&
+         digitsAt(text, 5, 2) >= 0 && digitsAt(text, 8, 2) >= 0;
+}
+
 }  // namespace
 
 std::optional<qvx::DataDate> parseDataDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  if (!hasDateForm(text)) return std::nullopt;
   const int year = digitsAt(text, 0, 4);
   const int month = digitsAt(text, 5, 2);
   const int day = digitsAt(text, 8, 2);
@@ -31,6 +36,12 @@ std::optional<qvx::DataDate> parseDataDate(std::string_view text) {
   if (!date.ok()) return std::nullopt;
   return qvx::DataDate{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
                        static_cast<std::uint16_t>(year)};
+}
+
+std::string dataDateFault(std::string_view text) {
+  if (!hasDateForm(text)) return "is not of the form YYYY-MM-DD";
+  if (!parseDataDate(text)) return "names no day of the calendar";
+  return "";
 }
 
 qvx::DataDate today() { return localDateOf(std::time(nullptr)); }

@@ -15,6 +15,11 @@ namespace qvxhost {
 // has another form or names no day of the calendar (2023-02-29, 2024-13-01).
 std::optional<qvx::DataDate> parseDataDate(std::string_view text);
 
+// Why `text` is not a data date, in words that follow the text: "is not of
+// the form YYYY-MM-DD", or "names no day of the calendar" when it has that
+// form (2026-02-30, 2024-13-01, 0000-01-01). Empty when parseDataDate takes it.
+std::string dataDateFault(std::string_view text);
+
 // Today's date in the local time zone.
 qvx::DataDate today();
 

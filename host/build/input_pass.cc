@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "host/input/file_kind.h"
+
 namespace qvxhost {
 namespace {
 
@@ -54,6 +56,11 @@ std::vector<std::unique_ptr<TableReader>> openInputs(const std::vector<std::stri
                                                      std::FILE* messages) {
   std::vector<std::unique_ptr<TableReader>> readers;
   for (const std::string& name : names) {
+    if (name != "-" && isIndexFile(name)) {
+      std::fprintf(stderr, "qvx: cannot read %s: this is an index file, not a table\n",
+                   name.c_str());
+      return {};
+    }
     std::string error;
     auto reader = TableReader::open(name, &error);
     if (!reader) {

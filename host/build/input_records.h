@@ -20,6 +20,7 @@ struct InputRecord {
   char zip[6] = {};       // five digits
   char state[3] = {};     // the city's state: two capitals
   char zipState[3] = {};  // the ZIP code's own state: two capitals
+  bool stateFromCity = false;  // the state came from a military city name
 
   // The five digits as a number.
   std::uint32_t zipNumber() const;

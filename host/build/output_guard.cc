@@ -7,11 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/input/file_kind.h"
+
 namespace qvxhost {
 namespace {
-
-// The first bytes of every index file.
-constexpr char kIndexMagic[4] = {'Q', 'V', 'M', '\0'};
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -22,16 +21,6 @@ std::string folderOf(const std::string& path) {
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool startsLikeAnIndex(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  char head[sizeof kIndexMagic] = {};
-  const ssize_t got = ::read(fd, head, sizeof head);
-  ::close(fd);
-  return got == static_cast<ssize_t>(sizeof head) &&
-         std::memcmp(head, kIndexMagic, sizeof head) == 0;
 }
 
 const char* kindOf(mode_t mode) {

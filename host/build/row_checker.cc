@@ -129,7 +129,6 @@ bool RowChecker::check(const qvxhost::MappedRow& row, Location at,
     }
     return false;
   }
-  if (row.stateFromCity) ++statesFromCities_;
   keep(row, at, fields, delimiter, static_cast<std::uint32_t>(number), first);
   return true;
 }
@@ -166,6 +165,7 @@ void RowChecker::keep(const qvxhost::MappedRow& row, Location at,
     records_.emplace_back();
   }
   InputRecord& record = records_[position];
+  record.stateFromCity = row.stateFromCity;
   const std::string_view zip = row.field[qvxhost::kZip];
   const std::string_view zipState = row.field[qvxhost::kZipState];
   record.at = at;
@@ -194,6 +194,7 @@ std::vector<BadRow> RowChecker::finish() {
       bad.push_back({at, detail, rowTexts_[static_cast<std::uint32_t>(i)]});
       continue;
     }
+    if (record.stateFromCity) ++statesFromCities_;
     if (kept != i) records_[kept] = std::move(records_[i]);
     ++kept;
   }

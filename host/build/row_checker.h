@@ -65,6 +65,9 @@ class RowChecker {
   std::uint64_t rowsRead() const { return rowsRead_; }
   std::uint64_t badRows() const { return badRows_; }
   std::uint64_t duplicatesDropped() const { return duplicatesDropped_; }
+  // The records kept that took their state from their city's name (a
+  // military post office's). Rows left out, as faulty or as duplicates, do
+  // not count. REQUIRES: finish() was called.
   std::uint64_t statesFromCities() const { return statesFromCities_; }
 
  private:

@@ -15,6 +15,13 @@
 
 namespace qvxhost {
 
+const char* const kDefaultIndexName = QVX_DEFAULT_INDEX_NAME;
+
+std::vector<std::string> defaultIndexPlaces() {
+  return {QVX_DEFAULT_INDEX_NAME,
+          (std::filesystem::path(QVX_INSTALLED_INDEX_DIR) / QVX_DEFAULT_INDEX_NAME).string()};
+}
+
 std::string executableDirectory() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -36,9 +43,8 @@ IndexLocation locateIndex(const std::string& option) {
   const std::string directory = executableDirectory();
   if (directory.empty()) return location;
   const std::filesystem::path base(directory);
-  for (const std::filesystem::path& candidate :
-       {base / QVX_DEFAULT_INDEX_NAME, base / QVX_INSTALLED_INDEX_DIR / QVX_DEFAULT_INDEX_NAME}) {
-    const std::string text = candidate.lexically_normal().string();
+  for (const std::string& place : defaultIndexPlaces()) {
+    const std::string text = (base / place).lexically_normal().string();
     location.searched.push_back(text);
     if (::access(text.c_str(), R_OK) == 0) {
       location.path = text;

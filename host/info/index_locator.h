@@ -19,6 +19,14 @@ struct IndexLocation {
 // never the current directory.
 IndexLocation locateIndex(const std::string& option);
 
+// The file name of the default index.
+extern const char* const kDefaultIndexName;
+
+// The places of the default index, relative to the directory of the
+// executable, in the order locateIndex tries them: beside the executable (a
+// build tree), then the installed data directory.
+std::vector<std::string> defaultIndexPlaces();
+
 // The directory that holds the running executable, or "" if it cannot be told.
 std::string executableDirectory();
 

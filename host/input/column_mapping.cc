@@ -131,6 +131,26 @@ std::string howToMap(std::span<const std::string> row) {
   return hint;
 }
 
+// For a header that names some of the fields: what it named, what is
+// missing, and the --columns option with the named columns filled in.
+std::string howToFinish(std::span<const std::string> header, const ColumnMap& map) {
+  std::string named;
+  std::string missing;
+  std::string columns;
+  for (const Field field : {kZip, kCity, kState}) {
+    const std::string name(fieldName(field));
+    const auto& at = map.position[field];
+    columns += (columns.empty() ? "" : ",") + name + "=" + (at ? std::to_string(*at + 1) : "N");
+    if (at)
+      named += (named.empty() ? "" : ", ") + name + " (column " + std::to_string(*at + 1) + ")";
+    else
+      missing += (missing.empty() ? "" : " and ") + name;
+  }
+  std::string hint = shownFirstLine(header) + "  the header names " + named;
+  if (!missing.empty()) hint += " but no " + missing;
+  return hint + "; name the columns as above, or map them by number: --columns " + columns + "\n";
+}
+
 MappingResult mapByHeader(std::span<const std::string> header) {
   ColumnMap map;
   std::string error;
@@ -156,7 +176,7 @@ MappingResult mapByHeader(std::span<const std::string> header) {
     for (const std::string_view alias : fieldAliases(field)) (error += ' ') += alias;
     error += ")\n";
   }
-  if (!error.empty()) return {std::nullopt, error + howToMap(header)};
+  if (!error.empty()) return {std::nullopt, error + howToFinish(header, map)};
   return {map, {}};
 }
 

@@ -65,13 +65,21 @@ std::string canonicalZip(std::string_view acceptedText) {
 
 std::string canonicalCity(const std::string& text) { return normalizeName(text); }
 
-std::string canonicalState(qvx::StateNameDirectory& names, const std::string& text) {
-  // Inner runs of spaces read as one, as the library reads state names.
+bool isStateCodeForm(std::string_view text) { return isTwoLetters(text); }
+
+std::optional<std::string> stateCodeOf(qvx::StateNameDirectory& names, const std::string& text) {
   const std::string state = canonicalCity(text);
-  if (isTwoLetters(state)) return state;
-  const char* code = nullptr;
-  if (names.CodeOfName(state.c_str(), &code)) return code;
-  return state;
+  const char* found = nullptr;
+  if (isTwoLetters(state)) {
+    if (!names.NameOfCode(state.c_str(), &found)) return std::nullopt;
+    return state;
+  }
+  if (!names.CodeOfName(state.c_str(), &found)) return std::nullopt;
+  return std::string(found);
+}
+
+std::string canonicalState(qvx::StateNameDirectory& names, const std::string& text) {
+  return stateCodeOf(names, text).value_or(canonicalCity(text));
 }
 
 std::optional<std::uint32_t> zipNumberOf(std::string_view text) {

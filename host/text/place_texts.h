@@ -56,8 +56,19 @@ std::optional<PointText> readPointText(std::string_view text);
 // case.
 std::string canonicalCity(const std::string& text);
 
-// A state as the answers spell it: the upper-case code of a two-letter code
-// or of a state name; any other text trimmed and upper-cased.
+// True when text is two ASCII letters: the form of a state code, whether or
+// not a state has it.
+bool isStateCodeForm(std::string_view text);
+
+// The one reading of a state text by every front end, as the library's
+// lookups read it: white space trimmed, inner runs of spaces read as one,
+// any letter case; a two-letter code of the directory, or a state name of it.
+// Returns the upper-case code, or nullopt when the text names no state of
+// the directory.
+std::optional<std::string> stateCodeOf(qvx::StateNameDirectory& names, const std::string& text);
+
+// A state as the answers spell it: its code (stateCodeOf) when it names a
+// state; any other text in its normal form, upper case.
 std::string canonicalState(qvx::StateNameDirectory& names, const std::string& text);
 
 }  // namespace qvxhost

@@ -16,6 +16,13 @@ git clone --quiet --no-hardlinks "$source_dir" "$work/clone" || exit 1
 # The compiler cache is shared with the source checkout: paths relative to
 # the build folder make the clone's compilations hits.
 export CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1
+# The demo shows the bundled data's own date: a clone's files are new, the
+# data is not.
+bundled_date=$(sed -n 's/^set(QVX_BUNDLED_DATA_DATE "\([0-9-]*\)".*/\1/p' "$source_dir/tools/CMakeLists.txt")
+demo_shows_bundled_date() {
+  grep -Eq "^data date +$bundled_date\$" "$work/demo.log" && ! grep -q "modification date" "$work/demo.log"
+}
+
 failures=0
 for target in "$@"; do
   start=$SECONDS
@@ -23,7 +30,7 @@ for target in "$@"; do
     BENCH_ARGS="--questions=2000 --repetitions=1 --one-shot-runs=3" BUILD_BENCH_ARGS="--runs=1" \
     CHECK_BENCH_ARGS="--rows=20000 --runs=1" PY_BENCH_ARGS="--questions=2000 --rounds=1 --check-rounds=1" \
     GEO_BENCH_ARGS="--questions=20 --repetitions=1 --sweep-every=100 --sweep-points=200" \
-    >"$work/$target.log" 2>&1; then
+    >"$work/$target.log" 2>&1 && { [ "$target" != demo ] || demo_shows_bundled_date; }; then
     echo "make $target: ok ($((SECONDS - start)) s)"
   else
     echo "FAIL: make $target in a fresh clone:" >&2

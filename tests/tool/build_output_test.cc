@@ -89,6 +89,7 @@ TEST(BuildOutput, UnusableFilesAreUsageErrorsWithTheSystemsReason) {
   TempDir dir;
   writeFile(dir.file("in.csv"), kSampleCsv);
   writeFile(dir.file("plain"), "x");
+  writeFile(dir.file("zips.qvx"), readFile(defaultIndexPath()));
   ASSERT_EQ(::mkdir((dir.file("folder")).c_str(), 0700), 0);
   struct Case {
     const char* name;
@@ -99,6 +100,9 @@ TEST(BuildOutput, UnusableFilesAreUsageErrorsWithTheSystemsReason) {
       {"input missing",
        {dir.file("absent.csv"), dir.file("out.qvx")},
        "qvx: cannot read " + dir.file("absent.csv") + ": No such file or directory\n"},
+      {"input is an index",
+       {dir.file("zips.qvx"), dir.file("out.qvx")},
+       "qvx: cannot read " + dir.file("zips.qvx") + ": this is an index file, not a table\n"},
       {"input is a folder",
        {dir.file("in.csv"), dir.file("folder"), dir.file("out.qvx")},
        "qvx: cannot read " + dir.file("folder") + ": Is a directory\n"},
@@ -116,7 +120,12 @@ TEST(BuildOutput, UnusableFilesAreUsageErrorsWithTheSystemsReason) {
        {dir.file("in.csv"), dir.file("out.qvx"), "--report", dir.file("in.csv")},
        "qvx: cannot write the report " + dir.file("in.csv") + ": it is the input " +
            dir.file("in.csv") + "\n"},
-      {"bad date", {dir.file("in.csv"), dir.file("out.qvx"), "--date", "2023-02-29"}, ""},
+      {"date that is no day",
+       {dir.file("in.csv"), dir.file("out.qvx"), "--date", "2026-02-30"},
+       "qvx: --date 2026-02-30 names no day of the calendar\n"},
+      {"date in another form",
+       {dir.file("in.csv"), dir.file("out.qvx"), "--date", "2026/02/03"},
+       "qvx: --date 2026/02/03 is not of the form YYYY-MM-DD\n"},
       {"no output", {dir.file("in.csv")}, ""},
   };
   if (!runningAsRoot()) {

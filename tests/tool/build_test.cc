@@ -153,6 +153,46 @@ TEST(Build, GeoNamesFilesWithMilitaryRowsAndTerritoriesMakeOneIndex) {
   EXPECT_FALSE(fileExists(dir.file("twice.qvx")));
 }
 
+// The count of military states in the summary is of the rows kept: a
+// duplicate that the policy leaves out, or a row with faults, is not counted.
+TEST(Build, MilitaryStatesAreCountedOnlyForTheRowsKept) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<std::string> options;
+    std::string kept;  // the summary's parenthesis
+  };
+  const Case cases[] = {
+      {"first of two military rows",
+       "09001,APO AE,\n09001,APO AE,\n",
+       {"--on-duplicate", "first"},
+       "(kept 1 of 2 rows, left out 1 duplicate row, took 1 military state from city names)"},
+      {"the last row, not military",
+       "09001,APO AE,\n09001,Town,AE\n",
+       {"--on-duplicate", "last"},
+       "(kept 1 of 2 rows, left out 1 duplicate row)"},
+      {"the last row, military",
+       "09001,Town,AE\n09001,APO AE,\n",
+       {"--on-duplicate", "last"},
+       "(kept 1 of 2 rows, left out 1 duplicate row, took 1 military state from city names)"},
+      {"a faulty military row",
+       "09001,Town,AE\nABCDE,APO AE,\n",
+       {"--skip-invalid"},
+       "(kept 1 of 2 rows, left out 1 row with faults)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("in.csv"), "zip,city,state\n" + c.rows);
+    std::vector<std::string> extra = {"--date", kSampleDate};
+    extra.insert(extra.end(), c.options.begin(), c.options.end());
+    const ToolResult built = build(dir, "in.csv", "out.qvx", extra);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.err.find(": 1 ZIP code " + c.kept + ", data date"), std::string::npos)
+        << built.err;
+  }
+}
+
 TEST(Build, HeaderAliasesAndColumnNumbersGiveTheSameFile) {
   TempDir dir;
   writeFile(dir.file("in.csv"), kSampleCsv);

@@ -134,6 +134,7 @@ TEST(Check, InputsAndExitStatuses) {
                                        (dir.file("a.csv")) + "'"});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(linesOf(piped.out).size(), 2u);
+  EXPECT_EQ(linesOf(piped.err).at(0), "qvx: checked 1 row: 1 ok, 0 fixable, 0 invalid");
 
   // A row short of the mapped columns is a row with a problem, not the end.
   writeFile(dir.file("short.csv"), "zip,city,state\n90210,Beverly Hills\n63101,Saint Louis,MO\n");
@@ -142,12 +143,15 @@ TEST(Check, InputsAndExitStatuses) {
   EXPECT_EQ(linesOf(shortRow.out).size(), 3u);
   EXPECT_NE(shortRow.out.find("invalid,row has too few fields"), std::string::npos);
 
-  // Usage errors: status 2.
-  EXPECT_EQ(check({dir.file("missing.csv")}).status, 2);
+  // Usage errors: status 2, and no summary of rows that were never read.
+  const ToolResult missing = check({dir.file("missing.csv")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.find("checked"), std::string::npos) << missing.err;
   writeFile(dir.file("unmapped.csv"), "a,b,c\n1,2,3\n");
   const ToolResult unmapped = check({dir.file("unmapped.csv")});
   EXPECT_EQ(unmapped.status, 2);
   EXPECT_NE(unmapped.err.find("--columns"), std::string::npos) << unmapped.err;
+  EXPECT_EQ(unmapped.err.find("checked"), std::string::npos) << unmapped.err;
   EXPECT_EQ(check({dir.file("a.csv"), "--no-such-option"}).status, 2);
   writeFile(dir.file("open-quote.csv"), "zip,city,state\n90210,\"Beverly Hills,CA\n");
   EXPECT_EQ(check({dir.file("open-quote.csv")}).status, 2);

@@ -97,6 +97,10 @@ TEST_F(Query, TextAnswersAndExitStatuses) {
       {{"state", "New", "York"}, 0, {"10001"}, ""},
       {{"state", "tx"}, 1, {}, "TX: no ZIP codes found for the state (result 106)"},
       {{"state", "New York City"}, 2, {}, "NEW YORK CITY: not a state"},
+      {{"state", "new  york"}, 0, {"10001"}, ""},
+      // Two letters that are no state's code are said to be just that.
+      {{"state", "XX"}, 1, {}, "no state has the code 'XX' (result 106)"},
+      {{"cities", "xx"}, 1, {}, "no state has the code 'XX' (result 104)"},
       {{"cities", "IL"}, 0, {"SPRINGFIELD"}, ""},
       {{"cities", "New York"}, 0, {"NEW YORK"}, ""},
       {{"cities", "TX"}, 1, {}, "TX: no cities found for the state (result 104)"},
@@ -110,6 +114,9 @@ TEST_F(Query, TextAnswersAndExitStatuses) {
       {{"state-name", "ZZ"}, 1, {}, "no state has the code 'ZZ'"},
       {{"state-code", "new york"}, 0, {"NY"}, ""},
       {{"state-code", "New", "York"}, 0, {"NY"}, ""},
+      // The state texts `qvx state` reads, read the same way.
+      {{"state-code", "new  york"}, 0, {"NY"}, ""},
+      {{"state-code", " NEW YORK "}, 0, {"NY"}, ""},
       {{"state-code", "Atlantis"}, 1, {}, "no state has the name 'Atlantis'"},
       // --json before the subcommand as well as after it.
       {{"--json", "states-of", "Portland"},

@@ -3,7 +3,6 @@
 // index: it must agree with the tool.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,10 +29,8 @@ TEST(ReadmeHost, WalksTheZipCodesOfACity) {
   ASSERT_EQ(tool.status, 0) << tool.err;
   const std::vector<std::string> zips = linesOf(tool.out);
   EXPECT_EQ(lines.front(), std::to_string(zips.size()) + " ZIP codes");
-  // The host walks the cursor in the library's order; the tool sorts.
-  std::vector<std::string> walked(lines.begin() + 1, lines.end());
-  std::sort(walked.begin(), walked.end());
-  EXPECT_EQ(walked, zips);
+  // Both sort what the library hands out in its stored order.
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), zips);
   EXPECT_NE(host.out.find("90210\n"), std::string::npos);
 }
 

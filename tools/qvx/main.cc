@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "check/check_command.h"
 #include "command_suggestion.h"
 #include "exit_status.h"
+#include "help/manual_page.h"
+#include "help/usage_formatter.h"
 #include "info/info_command.h"
 #include "query/geo_commands.h"
 #include "query/query_commands.h"
@@ -135,13 +138,16 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
   CLI::App app{"qvx: offline United States ZIP code lookups", "qvx"};
+  // Before any subcommand is added: each takes its parent's formatter.
+  app.formatter(std::make_shared<qvxtool::UsageFormatter>());
   app.set_version_flag("--version", std::string("qvx ") + QVX_VERSION);
   app.require_subcommand(1);
   // --index and --json may stand before or after the subcommand.
   app.fallthrough();
   QueryOptions queryOptions;
   app.add_option("--index", queryOptions.indexOption,
-                 "Index file to read (default: $QVX_INDEX, else the installed index)");
+                 "Index file to read (default: $QVX_INDEX, else the installed index)")
+      ->option_text("PATH");
   app.add_flag("--json", queryOptions.json,
                "Print every answer, a failed lookup included, as one JSON object");
 
@@ -154,9 +160,10 @@ int main(int argc, char** argv) {
                    "The tables to read (- for standard input), then the index file to write")
       ->required()
       ->expected(2, CLI::detail::expected_max_vector_size);
-  build->add_option("--date", buildOptions.date,
-                    "Date of the data, YYYY-MM-DD (default: the newest modification date of "
-                    "the input files)");
+  build
+      ->add_option("--date", buildOptions.date,
+                   "Date of the data (default: the newest modification date of the input files)")
+      ->option_text("YYYY-MM-DD");
   const std::map<std::string, qvxhost::DuplicatePolicy> policies = {
       {"error", qvxhost::DuplicatePolicy::kError},
       {"first", qvxhost::DuplicatePolicy::kFirst},
@@ -167,8 +174,10 @@ int main(int argc, char** argv) {
                    "A ZIP code on several rows: error (the default), or keep the first or the last")
       ->check(CLI::IsMember({"error", "first", "last"}))
       ->option_text("error|first|last");
-  build->add_option("--columns", buildOptions.mapping.columns,
-                    "Map columns by number (from 1), e.g. zip=2,city=3,state=5[,zip_state=6]");
+  build
+      ->add_option("--columns", buildOptions.mapping.columns,
+                   "Map columns by number (from 1), e.g. zip=2,city=3,state=5[,zip_state=6]")
+      ->option_text("zip=N,city=N,state=N");
   build->add_flag("--no-header", buildOptions.mapping.noHeader,
                   "The first line is data, not a header (use with --columns)");
   std::string format = "auto";
@@ -201,10 +210,12 @@ int main(int argc, char** argv) {
   qvxtool::CheckOptions checkOptions;
   CLI::App* check = app.add_subcommand(
       "check", "Check address lists: the verdict on each row's ZIP code, city and state");
-  check->add_option("INPUT", checkOptions.inputs,
+  check->add_option("INPUT...", checkOptions.inputs,
                     "CSV or TSV files with zip, city and state columns (default: standard input)");
-  check->add_option("--columns", checkOptions.columns,
-                    "Columns by number, e.g. zip=2,city=3,state=5 (as for build)");
+  check
+      ->add_option("--columns", checkOptions.columns,
+                   "Columns by number, e.g. zip=2,city=3,state=5 (as for build)")
+      ->option_text("zip=N,city=N,state=N");
   check->add_flag("--no-header", checkOptions.noHeader, "The first row is data, not a header");
   check->add_flag("--json", checkOptions.json, "Write one JSON object per row instead of CSV");
   check->add_flag("--only-problems", checkOptions.onlyProblems, "Leave out the rows that are ok");
@@ -235,6 +246,14 @@ int main(int argc, char** argv) {
       command->add_option("-k", geoOptions.k, "How many ZIP codes (default 1)")
           ->check(CLI::PositiveNumber);
     commands.push_back(command);
+  }
+
+  // The manual page, from the same tables as the help; not in the help, as
+  // only the build asks for it.
+  if (argc == 2 && std::string(argv[1]) == "--man") {
+    std::fputs(qvxtool::manualPage(app, QVX_VERSION).c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? qvxtool::kExitOk
+                                                                : qvxtool::kExitUsage;
   }
 
   // A mistyped or missing command is named before CLI11 sees the line, so

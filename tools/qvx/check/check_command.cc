@@ -32,9 +32,11 @@ class CheckSummary {
   }
   bool allOk() const { return perVerdict_[1] == 0 && perVerdict_[2] == 0; }
 
+  std::uint64_t rows() const { return perVerdict_[0] + perVerdict_[1] + perVerdict_[2]; }
+
   void print(std::FILE* out) const {
-    std::fprintf(out, "qvx: checked %llu rows: %llu ok, %llu fixable, %llu invalid\n",
-                 static_cast<unsigned long long>(perVerdict_[0] + perVerdict_[1] + perVerdict_[2]),
+    std::fprintf(out, "qvx: checked %llu %s: %llu ok, %llu fixable, %llu invalid\n",
+                 static_cast<unsigned long long>(rows()), rows() == 1 ? "row" : "rows",
                  static_cast<unsigned long long>(perVerdict_[0]),
                  static_cast<unsigned long long>(perVerdict_[1]),
                  static_cast<unsigned long long>(perVerdict_[2]));
@@ -158,7 +160,9 @@ int runCheck(const QueryOptions& queryOptions, const CheckOptions& options) {
   }
   progress.finish();
   const bool written = writer.flush();
-  summary.print(stderr);
+  // An input that could not be read before its first row has said why; a
+  // summary of no rows would only bury that.
+  if (readAll || summary.rows() > 0) summary.print(stderr);
   if (!written) {
     std::fprintf(stderr, "qvx: cannot write the output\n");
     return kExitUsage;

@@ -45,6 +45,15 @@ Answer stateList(OpenIndex& index, const Words& words, Lookup lookup, const char
   const nlohmann::ordered_json echo = {{"state", code}};
   qvx::ResultCursor* cursor = nullptr;
   const std::int32_t result = lookup(state.c_str(), &cursor);
+  if (result != qvx::ResultOk && qvxhost::isStateCodeForm(code) &&
+      !qvxhost::stateCodeOf(namesOf(index), code)) {
+    // The library finds nothing for two letters that no state has as its
+    // code; say that, as state-name does, rather than "no ZIP codes".
+    Answer answer = failedLookup(result, code, echo);
+    answer.reason = "no state has the code " + quoted(code);
+    answer.message = answer.reason + " (result " + std::to_string(result) + ")";
+    return answer;
+  }
   if (result != qvx::ResultOk) return failedLookup(result, code, echo);
   return listAnswer(drainCursor(*cursor), echo, key);
 }
@@ -164,16 +173,16 @@ Answer stateNameQuery(OpenIndex& index, const Words& words) {
 Answer stateCodeQuery(OpenIndex& index, const Words& words) {
   const std::string name = joinWords(words);
   const nlohmann::ordered_json echo = {{"name", canonicalCity(name)}};
-  const char* code = nullptr;
-  if (!namesOf(index).CodeOfName(name.c_str(), &code)) {
+  const std::optional<std::string> code = qvxhost::stateCodeOf(namesOf(index), name);
+  if (!code) {
     Answer failure = Answer::failure(kExitNotFound, "no state has the name " + quoted(name));
     failure.echo = echo;
     return failure;
   }
   Answer answer;
-  answer.lines.emplace_back(code);
+  answer.lines.push_back(*code);
   answer.echo = echo;
-  answer.json = {{"code", code}};
+  answer.json = {{"code", *code}};
   return answer;
 }
 
