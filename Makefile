@@ -76,6 +76,9 @@ bench: packages-test
 	$(BUILD)/bench/bench/check/qvx_check_bench --work-dir=$(BUILD)/bench/check-work $(CHECK_BENCH_ARGS)
 	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_python.py \
 	  --check-list $(BUILD)/bench/check-work/list.csv --qvx-tool $(BUILD)/bench/tools/qvx $(PY_BENCH_ARGS)
+	/usr/bin/python3 bench/serve/serve_bench.py --qvx $(BUILD)/bench/tools/qvx \
+	  --index $(BUILD)/bench/tools/us-zipcodes.qvx --data data/us-zipcodes.csv \
+	  --work $(BUILD)/bench/serve-work $(SERVE_BENCH_ARGS)
 
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:

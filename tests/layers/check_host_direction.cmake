@@ -8,6 +8,7 @@
 #   info    the index summary, the default index: text
 #   build   rows checked, records for the library: input, text
 #   check   the address checker: input, text
+#   answers lookups' outcomes as text and JSON: check, info, input, text
 # Build and check sit side by side and never include each other. Any file may
 # include the public header qvxconv.h and the library's text rules
 # (common/ascii.h, query/lookup_texts.h). An include in quotes names its room ("host/text/...").
@@ -21,6 +22,7 @@ set(allowed_input text input)
 set(allowed_info text info)
 set(allowed_build text input build)
 set(allowed_check text input check)
+set(allowed_answers text input info check answers)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -6,6 +6,7 @@
 //   qvx zip ZIP | city CITY STATE | state STATE | cities STATE | states-of CITY
 //   qvx states | state-name CODE | state-code NAME | info
 //   qvx check [INPUT...] [--columns ...] [--no-header] [--json] [--only-problems] [--fix]
+//   qvx serve [--listen HOST:PORT] [--threads N] [--cors ORIGIN] [--access-log FILE] [--max-body N]
 //
 // Lookups read --index PATH, else $QVX_INDEX, else the default index installed
 // with the tool, and take --json. Their arguments may be typed unquoted:
@@ -27,7 +28,8 @@
 #include "command_suggestion.h"
 #include "exit_status.h"
 #include "info/info_command.h"
-#include "query/query_commands.h"
+#include "query/query_session.h"
+#include "serve/serve_command.h"
 
 #ifndef QVX_VERSION
 #define QVX_VERSION "unknown"
@@ -57,23 +59,23 @@ std::vector<QuerySpec> querySpecs() {
   return {
       {"zip", "The city and state of a ZIP code", "ZIP",
        "ZIP code: 90210, 2134 (read as 02134), 90210-1234, 90210 1234 or 902101234", 1, 2,
-       qvxtool::zipQuery},
+       qvxhost::zipQuery},
       {"city", "The ZIP codes of a city", "CITY STATE",
        "city name, then the state code or name (the last word, or the state name the words end "
        "with)",
-       2, kAnyWords, qvxtool::cityQuery},
+       2, kAnyWords, qvxhost::cityQuery},
       {"state", "The ZIP codes of a state", "STATE", "state code or name", 1, kAnyWords,
-       qvxtool::stateQuery},
+       qvxhost::stateQuery},
       {"cities", "The cities of a state", "STATE", "state code or name", 1, kAnyWords,
-       qvxtool::citiesQuery},
+       qvxhost::citiesQuery},
       {"states-of", "The states that have a city of this name", "CITY", "city name", 1, kAnyWords,
-       qvxtool::statesOfQuery},
+       qvxhost::statesOfQuery},
       {"states", "Every state code in the index", nullptr, nullptr, 0, 0,
-       [](OpenIndex& i, const Words&) { return qvxtool::statesQuery(i); }},
+       [](OpenIndex& i, const Words&) { return qvxhost::statesQuery(i); }},
       {"state-name", "The name of a state code", "CODE", "two-letter state code", 1, kAnyWords,
-       qvxtool::stateNameQuery},
+       qvxhost::stateNameQuery},
       {"state-code", "The code of a state name", "NAME", "state name", 1, kAnyWords,
-       qvxtool::stateCodeQuery},
+       qvxhost::stateCodeQuery},
       {"info", "The data date, table sizes, file size and model size of the index", nullptr,
        nullptr, 0, 0, [](OpenIndex& i, const Words&) { return qvxtool::infoQuery(i); }},
   };
@@ -193,6 +195,19 @@ int main(int argc, char** argv) {
   check->add_flag("--fix", checkOptions.fix,
                   "Write the corrected city and state into the columns of fixable rows");
 
+  qvxtool::ServeOptions serveOptions;
+  CLI::App* serve = app.add_subcommand(
+      "serve", "Answer the lookups and list checks over HTTP, with a page for people");
+  serve->add_option("--listen", serveOptions.listen,
+                    "HOST:PORT to listen on (default 127.0.0.1:8080; port 0 picks a free one)");
+  serve->add_option("--threads", serveOptions.threads, "Threads answering requests (default 4)")
+      ->check(CLI::Range(1, 256));
+  serve->add_option("--cors", serveOptions.cors,
+                    "Let pages of this origin call the service (repeatable; default none)");
+  serve->add_option("--access-log", serveOptions.accessLog, "Append one line per request here");
+  serve->add_option("--max-body", serveOptions.maxBody,
+                    "Largest request body in bytes (default 64 MB)");
+
   const std::vector<QuerySpec> specs = querySpecs();
   std::vector<Words> words(specs.size());
   std::vector<CLI::App*> commands;
@@ -239,6 +254,7 @@ int main(int argc, char** argv) {
     return qvxtool::runBuild(buildOptions);
   }
   if (check->parsed()) return qvxtool::runCheck(queryOptions, checkOptions);
+  if (serve->parsed()) return qvxtool::runServe(queryOptions, serveOptions);
   for (std::size_t s = 0; s < specs.size(); ++s)
     if (commands[s]->parsed())
       return qvxtool::runQuery(queryOptions,
