@@ -24,10 +24,10 @@ class Server:
         self.port = int(match.group(1))
         self.data_date = match.group(2)
 
-    def request(self, method, path, body=None, headers=None, timeout=30):
+    def request(self, method, path, body=None, headers=None, timeout=30, chunked=False):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
         try:
-            connection.request(method, path, body=body, headers=headers or {})
+            connection.request(method, path, body=body, headers=headers or {}, encode_chunked=chunked)
             response = connection.getresponse()
             return response.status, dict(response.getheaders()), response.read()
         finally:

@@ -232,6 +232,11 @@ class Limits(unittest.TestCase):
         status, _, body = self.server.request("POST", "/v1/check", b"zip,city,state\n" + b"9" * 2000)
         self.assertEqual(status, 413)
         self.assertIn("error", json.loads(body))
+        # Without a length given, the cap holds as the body arrives.
+        chunks = iter([b"zip,city,state\n", b"9" * 600, b"9" * 600])
+        status, _, body = self.server.request("POST", "/v1/check", chunks,
+                                              {"Transfer-Encoding": "chunked"}, chunked=True)
+        self.assertEqual(status, 413)
         self.assertEqual(self.server.get_json("/healthz")[0], 200)
 
     def test_slow_client_does_not_hold_the_service(self):

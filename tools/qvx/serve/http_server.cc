@@ -16,6 +16,7 @@ namespace {
 struct PendingRequest {
   HttpRequest request;
   bool tooLarge = false;
+  bool answered = false;  // the 413 went out before the body
 };
 
 MHD_Result collectValue(void* into, MHD_ValueKind, const char* key, const char* value) {
@@ -70,8 +71,16 @@ struct HttpServer::Callbacks {
                                 &pending->request.headers);
       const auto length = pending->request.headers.find("content-length");
       if (length != pending->request.headers.end() &&
-          std::strtoull(length->second.c_str(), nullptr, 10) > server.limits_.bodyBytes)
-        pending->tooLarge = true;  // answered once the body is read, or at once below
+          std::strtoull(length->second.c_str(), nullptr, 10) > server.limits_.bodyBytes) {
+        // Answered before the body is read; the library then closes the connection.
+        pending->tooLarge = true;
+        pending->answered = true;
+        return send(connection, tooLargeResponse(server.limits_.bodyBytes));
+      }
+      return MHD_YES;
+    }
+    if (pending->answered) {
+      *uploadSize = 0;
       return MHD_YES;
     }
     if (*uploadSize != 0) {
@@ -79,7 +88,7 @@ struct HttpServer::Callbacks {
           pending->request.body.size() + *uploadSize <= server.limits_.bodyBytes)
         pending->request.body.append(upload, *uploadSize);
       else
-        pending->tooLarge = true;  // the rest is read and dropped
+        pending->tooLarge = true;  // no length given: the rest is read and dropped
       *uploadSize = 0;
       return MHD_YES;
     }

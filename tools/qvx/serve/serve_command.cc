@@ -34,9 +34,14 @@ class AccessLog {
     std::tm utc{};
     ::gmtime_r(&now, &utc);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    // A path is the client's bytes: control bytes are written as '?', so a
+    // request cannot forge a line of its own.
+    std::string path = request.path;
+    for (char& c : path)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     std::lock_guard lock(mutex_);
-    std::fprintf(out_, "%s %s %s %d %zu %.3fms\n", stamp, request.method.c_str(),
-                 request.path.c_str(), response.status, response.body.size(), millis);
+    std::fprintf(out_, "%s %s %s %d %zu %.3fms\n", stamp, request.method.c_str(), path.c_str(),
+                 response.status, response.body.size(), millis);
     std::fflush(out_);
   }
 
