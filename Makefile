@@ -85,6 +85,9 @@ bench: packages-test
 	  || echo "bench: npm could not install zipcodes; the geography table leaves its column empty"
 	$(BUILD)/bench/bench/geo/qvx_geo_bench --data=$(GEO_BENCH_DATA) --work-dir=$(BUILD)/bench/geo-work \
 	  --zipcodes-package=$(BUILD)/bench/geo-npm/node_modules/zipcodes $(GEO_BENCH_ARGS)
+	/usr/bin/python3 bench/serve/serve_bench.py --qvx $(BUILD)/bench/tools/qvx \
+	  --index $(BUILD)/bench/tools/us-zipcodes.qvx --data data/us-zipcodes.csv \
+	  --work $(BUILD)/bench/serve-work $(SERVE_BENCH_ARGS)
 
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:

@@ -14,12 +14,13 @@
 # benchmark, fuzzing, formatting, the Python bindings).
 set -euo pipefail
 
-demo_packages=(make cmake g++ libcli11-dev nlohmann-json3-dev)
+demo_packages=(make cmake g++ libcli11-dev nlohmann-json3-dev pkgconf libmicrohttpd-dev)
 test_packages=("${demo_packages[@]}"
-  ninja-build ccache binutils pkgconf clang clang-format libclang-rt-14-dev
+  ninja-build ccache binutils clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 valgrind
   python3-dev python3-pip python3-setuptools python3-pytest python3-pandas python3-dask
-  python3-distributed pybind11-dev python3-pybind11 nodejs npm)
+  python3-distributed pybind11-dev python3-pybind11 nodejs npm
+  chromium chromium-driver python3-selenium wrk nginx)
 
 usage() {
   echo "usage: $0 list|apt-line|missing|ensure demo|test" >&2

@@ -8,6 +8,7 @@
 #   info    the index summary, the default index: text
 #   build   rows checked, records for the library, the companion: input, text, geo
 #   check   the address checker: input, text
+#   answers lookups' outcomes as text and JSON: check, info, input, text, geo
 #   geo     the geography companion file: nothing else of the host
 # Geo sits below build, which writes the companion file beside an index.
 # Build and check sit side by side and never include each other. Any file may
@@ -23,6 +24,7 @@ set(allowed_input text input)
 set(allowed_info text info)
 set(allowed_build text input build geo)
 set(allowed_check text input check)
+set(allowed_answers text input info check geo answers)
 set(allowed_geo geo)
 
 if(NOT SOURCE_DIR)

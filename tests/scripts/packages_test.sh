@@ -125,13 +125,13 @@ expect "sudo: status" "$status" 0
 expect "sudo: calls" "$calls" "sudo
 apt-get update -qq
 sudo
-apt-get install -y -qq --no-install-recommends g++ libcli11-dev nlohmann-json3-dev"
+apt-get install -y -qq --no-install-recommends g++ libcli11-dev nlohmann-json3-dev pkgconf libmicrohttpd-dev"
 
 # Not root, no sudo: stops with the exact line, installs nothing.
 run "make cmake" 1000 no ensure demo
 expect "no sudo: status" "$status" 1
 expect "no sudo: calls" "$calls" ""
-grep -qx "  apt-get install g++ libcli11-dev nlohmann-json3-dev" <<<"$err" ||
+grep -qx "  apt-get install g++ libcli11-dev nlohmann-json3-dev pkgconf libmicrohttpd-dev" <<<"$err" ||
   fail "no sudo: the apt-get line is missing: $err"
 
 # Usage errors.

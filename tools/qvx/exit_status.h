@@ -2,8 +2,6 @@
 #ifndef QVX_TOOL_EXIT_STATUS_H
 #define QVX_TOOL_EXIT_STATUS_H
 
-#include <cstdint>
-
 namespace qvxtool {
 
 // 0: found (a query) or built (a build).
@@ -15,12 +13,7 @@ inline constexpr int kExitRejected = 1;
 inline constexpr int kExitUsage = 2;
 // A build stopped by a signal exits with 128 + the signal's number (130 for Ctrl-C).
 
-// The exit status that a query's result code stands for.
-inline int exitStatusOf(std::int32_t resultCode) {
-  if (resultCode == 0) return kExitOk;
-  if (resultCode >= 104 && resultCode <= 109) return kExitNotFound;
-  return kExitUsage;  // refused arguments (101 to 103), unreadable or damaged files
-}
+// A query's status is its answer's (host/answers/answer.h), checked equal there.
 
 }  // namespace qvxtool
 

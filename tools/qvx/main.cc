@@ -6,6 +6,7 @@
 //   qvx zip ZIP | city CITY STATE | state STATE | cities STATE | states-of CITY
 //   qvx states | state-name CODE | state-code NAME | info
 //   qvx check [INPUT...] [--columns ...] [--no-header] [--json] [--only-problems] [--fix]
+//   qvx serve [--listen HOST:PORT] [--threads N] [--cors ORIGIN] [--access-log FILE] [--max-body N]
 //
 // Lookups read --index PATH, else $QVX_INDEX, else the default index installed
 // with the tool, and take --json. Their arguments may be typed unquoted:
@@ -30,8 +31,9 @@
 #include "help/manual_page.h"
 #include "help/usage_formatter.h"
 #include "info/info_command.h"
-#include "query/geo_commands.h"
-#include "query/query_commands.h"
+#include "host/answers/geo_answers.h"
+#include "query/query_session.h"
+#include "serve/serve_command.h"
 
 #ifndef QVX_VERSION
 #define QVX_VERSION "unknown"
@@ -57,41 +59,41 @@ struct QuerySpec {
 
 constexpr int kAnyWords = CLI::detail::expected_max_vector_size;
 
-std::vector<QuerySpec> querySpecs(const qvxtool::GeoOptions& geo) {
+std::vector<QuerySpec> querySpecs(const qvxhost::GeoOptions& geo) {
   return {
       {"zip", "The city and state of a ZIP code", "ZIP",
        "ZIP code: 90210, 2134 (read as 02134), 90210-1234, 90210 1234 or 902101234", 1, 2,
-       qvxtool::zipQuery},
+       qvxhost::zipQuery},
       {"city", "The ZIP codes of a city", "CITY STATE",
        "city name, then the state code or name (the last word, or the state name the words end "
        "with)",
-       2, kAnyWords, qvxtool::cityQuery},
+       2, kAnyWords, qvxhost::cityQuery},
       {"state", "The ZIP codes of a state", "STATE", "state code or name", 1, kAnyWords,
-       qvxtool::stateQuery},
+       qvxhost::stateQuery},
       {"cities", "The cities of a state", "STATE", "state code or name", 1, kAnyWords,
-       qvxtool::citiesQuery},
+       qvxhost::citiesQuery},
       {"states-of", "The states that have a city of this name", "CITY", "city name", 1, kAnyWords,
-       qvxtool::statesOfQuery},
+       qvxhost::statesOfQuery},
       {"states", "Every state code in the index", nullptr, nullptr, 0, 0,
-       [](OpenIndex& i, const Words&) { return qvxtool::statesQuery(i); }},
+       [](OpenIndex& i, const Words&) { return qvxhost::statesQuery(i); }},
       {"state-name", "The name of a state code", "CODE", "two-letter state code", 1, kAnyWords,
-       qvxtool::stateNameQuery},
+       qvxhost::stateNameQuery},
       {"state-code", "The code of a state name", "NAME", "state name", 1, kAnyWords,
-       qvxtool::stateCodeQuery},
+       qvxhost::stateCodeQuery},
       {"info", "The data date, table sizes, file size and model size of the index", nullptr,
        nullptr, 0, 0, [](OpenIndex& i, const Words&) { return qvxtool::infoQuery(i); }},
       {"distance", "The great-circle distance between two ZIP codes", "ZIP ZIP", "two ZIP codes", 2,
-       2, [&geo](OpenIndex& i, const Words& w) { return qvxtool::distanceQuery(i, w, geo); }},
+       2, [&geo](OpenIndex& i, const Words& w) { return qvxhost::distanceQuery(i, w, geo); }},
       {"near", "The ZIP codes within --radius of a ZIP code or of --point, nearest first", "ZIP",
        "the ZIP code at the centre (or give --point)", 0, 1,
-       [&geo](OpenIndex& i, const Words& w) { return qvxtool::nearQuery(i, w, geo); }},
+       [&geo](OpenIndex& i, const Words& w) { return qvxhost::nearQuery(i, w, geo); }},
       {"nearest", "The -k ZIP codes nearest to a point, nearest first", "POINT",
        "the point, in decimal degrees: 34.09,-118.41", 1, 1,
-       [&geo](OpenIndex& i, const Words& w) { return qvxtool::nearestQuery(i, w, geo); }},
-      {"county", "The county of a ZIP code", "ZIP", "ZIP code", 1, 2, qvxtool::countyQuery},
+       [&geo](OpenIndex& i, const Words& w) { return qvxhost::nearestQuery(i, w, geo); }},
+      {"county", "The county of a ZIP code", "ZIP", "ZIP code", 1, 2, qvxhost::countyQuery},
       {"county-zips", "The ZIP codes of a county", "STATE COUNTY",
        "state code, then the county's name or FIPS code (3 or 5 digits)", 2, kAnyWords,
-       qvxtool::countyZipsQuery},
+       qvxhost::countyZipsQuery},
   };
 }
 
@@ -222,7 +224,20 @@ int main(int argc, char** argv) {
   check->add_flag("--fix", checkOptions.fix,
                   "Write the corrected city and state into the columns of fixable rows");
 
-  qvxtool::GeoOptions geoOptions;
+  qvxtool::ServeOptions serveOptions;
+  CLI::App* serve = app.add_subcommand(
+      "serve", "Answer the lookups and list checks over HTTP, with a page for people");
+  serve->add_option("--listen", serveOptions.listen,
+                    "HOST:PORT to listen on (default 127.0.0.1:8080; port 0 picks a free one)");
+  serve->add_option("--threads", serveOptions.threads, "Threads answering requests (default 4)")
+      ->check(CLI::Range(1, 256));
+  serve->add_option("--cors", serveOptions.cors,
+                    "Let pages of this origin call the service (repeatable; default none)");
+  serve->add_option("--access-log", serveOptions.accessLog, "Append one line per request here");
+  serve->add_option("--max-body", serveOptions.maxBody,
+                    "Largest request body in bytes (default 64 MB)");
+
+  qvxhost::GeoOptions geoOptions;
   const std::vector<QuerySpec> specs = querySpecs(geoOptions);
   std::vector<Words> words(specs.size());
   std::vector<CLI::App*> commands;
@@ -290,6 +305,7 @@ int main(int argc, char** argv) {
     return qvxtool::runBuild(buildOptions);
   }
   if (check->parsed()) return qvxtool::runCheck(queryOptions, checkOptions);
+  if (serve->parsed()) return qvxtool::runServe(queryOptions, serveOptions);
   for (std::size_t s = 0; s < specs.size(); ++s)
     if (commands[s]->parsed())
       return qvxtool::runQuery(queryOptions,

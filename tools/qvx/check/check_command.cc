@@ -13,13 +13,11 @@
 #include "check/check_progress.h"
 #include "exit_status.h"
 #include "host/check/address_checker.h"
-#include "host/input/column_mapping.h"
+#include "host/check/table_check.h"
 #include "host/input/table_reader.h"
 
 namespace qvxtool {
 namespace {
-
-constexpr const char* kTooFewFields = "row has too few fields";
 
 // Rows per verdict and, for rows that are not ok, per verdict and reason.
 class CheckSummary {
@@ -83,59 +81,30 @@ bool checkInput(CheckRun& run, const std::string& path) {
     return false;
   }
   run.progress.startInput(shown, fileSize(path));
-  qvxhost::TableRow row;
-  if (!reader->next(row)) {
-    if (reader->error().empty()) return true;  // an empty input has no rows to check
-    std::fprintf(stderr, "qvx: %s:%llu: %s\n", shown.c_str(),
-                 static_cast<unsigned long long>(reader->errorLine()), reader->error().c_str());
-    return false;
-  }
-  qvxhost::MappingOptions mapping;
-  mapping.columns = run.options.columns;
-  mapping.noHeader = run.options.noHeader;
-  const qvxhost::MappingResult mapped =
-      qvxhost::mapColumns(row.fields(), reader->delimiter(), mapping);
-  if (!mapped.map) {
-    std::fprintf(stderr, "qvx: %s: %s", shown.c_str(), mapped.error.c_str());
-    return false;
-  }
-  const qvxhost::ColumnMap& map = *mapped.map;
-  const std::size_t cityColumn = *map.position[qvxhost::kCity];
-  const std::size_t stateColumn = *map.position[qvxhost::kState];
-  bool haveRow = true;
-  if (map.firstRowIsHeader) {
-    run.writer.setHeader(row.fields());
-    haveRow = reader->next(row);
-  } else {
-    run.writer.setHeader({});
-  }
-  qvxhost::CheckResult tooShort;
-  tooShort.verdict = qvxhost::Verdict::kInvalid;
-  tooShort.reason = kTooFewFields;
-  for (; haveRow; haveRow = reader->next(row)) {
-    const qvxhost::MappedRow fields = qvxhost::mapRow(row.fields(), map);
-    const bool complete = row.size() >= map.fieldsNeeded();
-    qvxhost::CheckResult checked;
-    if (complete)
-      checked = run.checker.check(fields.field[qvxhost::kZip], fields.field[qvxhost::kCity],
-                                  fields.field[qvxhost::kState]);
-    const qvxhost::CheckResult& result = complete ? checked : tooShort;
+  qvxhost::TableCheckOptions options;
+  options.columns = run.options.columns;
+  options.noHeader = run.options.noHeader;
+  options.fix = run.options.fix;
+  qvxhost::TableCheckEvents events;
+  events.header = [&](std::span<const std::string> names) { run.writer.setHeader(names); };
+  events.row = [&](const qvxhost::TableRow& row, const qvxhost::CheckResult& result,
+                   const qvxhost::RowFix& fix) {
     run.summary.add(result);
     run.progress.update(++run.rows, reader->bytesRead());
-    if (run.options.onlyProblems && result.verdict == qvxhost::Verdict::kOk) continue;
-    CheckWriter::Fix fix;
-    if (run.options.fix && result.verdict == qvxhost::Verdict::kFixable) {
-      fix = {cityColumn, stateColumn, &result.cityExpected, &result.stateExpected};
-    }
-    run.writer.writeRow(row.fields(), row.line(), result, fix);
-  }
-  if (!reader->error().empty()) {
-    run.progress.finish();
+    if (!run.options.onlyProblems || result.verdict != qvxhost::Verdict::kOk)
+      run.writer.writeRow(row.fields(), row.line(), result, fix);
+    return true;
+  };
+  const qvxhost::TableCheckStop stop = qvxhost::checkTable(*reader, run.checker, options, events);
+  if (stop.error.empty()) return true;
+  run.progress.finish();
+  if (reader->error().empty()) {
+    std::fprintf(stderr, "qvx: %s: %s", shown.c_str(), stop.error.c_str());  // the columns' fault
+  } else {
     std::fprintf(stderr, "qvx: %s:%llu: %s\n", shown.c_str(),
-                 static_cast<unsigned long long>(reader->errorLine()), reader->error().c_str());
-    return false;
+                 static_cast<unsigned long long>(stop.line), stop.error.c_str());
   }
-  return true;
+  return false;
 }
 
 }  // namespace

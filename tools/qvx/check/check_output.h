@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/check/address_checker.h"
+#include "host/check/table_check.h"
 
 namespace qvxtool {
 
@@ -28,12 +29,7 @@ class CheckWriter {
   // One row: its fields as the input held them, with the city and state
   // columns' values replaced by `cityFix` and `stateFix` when those are given.
   // REQUIRES: cityColumn and stateColumn < fields.size() when fixes are given.
-  struct Fix {
-    std::size_t cityColumn = 0;
-    std::size_t stateColumn = 0;
-    const std::string* city = nullptr;   // null: leave the column as it is
-    const std::string* state = nullptr;  // null: leave the column as it is
-  };
+  using Fix = qvxhost::RowFix;
   void writeRow(std::span<const std::string> fields, std::uint64_t line,
                 const qvxhost::CheckResult& result, const Fix& fix);
 

@@ -1,79 +1,17 @@
 #include "query/query_session.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "exit_status.h"
-#include "host/info/index_locator.h"
-#include "host/input/file_kind.h"
 
 namespace qvxtool {
 
-using qvxhost::describeIrregularFile;
-using qvxhost::IndexLocation;
-using qvxhost::locateIndex;
-
-Answer Answer::failure(int status, std::string message) {
-  Answer answer;
-  answer.status = status;
-  answer.reason = message;
-  answer.message = std::move(message);
-  return answer;
-}
-
-Answer Answer::fromResult(std::int32_t code, const std::string& what) {
-  Answer answer = failure(exitStatusOf(code), what + ": " + qvx::DescribeResult(code) +
-                                                  " (result " + std::to_string(code) + ")");
-  answer.reason = qvx::DescribeResult(code);
-  answer.result = code;
-  return answer;
-}
-
-nlohmann::ordered_json Answer::toJson() const {
-  nlohmann::ordered_json out = echo;
-  out["found"] = status == kExitOk;
-  if (status == kExitOk) {
-    for (const auto& [key, value] : json.items()) out[key] = value;
-  } else {
-    out["reason"] = reason;
-    if (result != 0) out["result"] = result;
-  }
-  return out;
-}
+// An answer's status is the tool's exit status.
+static_assert(qvxhost::kAnswerFound == kExitOk && qvxhost::kAnswerNotFound == kExitNotFound &&
+              qvxhost::kAnswerRefused == kExitUsage);
 
 bool openIndex(const QueryOptions& options, OpenIndex& index, Answer& failure) {
-  const IndexLocation location = locateIndex(options.indexOption);
-  if (location.path.empty()) {
-    std::string message = "no index file: give --index PATH or set QVX_INDEX";
-    if (!location.searched.empty()) {
-      message += " (no default index at";
-      for (const std::string& place : location.searched) message += " " + place;
-      message += ")";
-    }
-    failure = Answer::failure(kExitUsage, message);
-    return false;
-  }
-  qvx::Converter* converter = nullptr;
-  const std::int32_t result = OpenQVXConverter(location.path.c_str(), &converter);
-  if (result != qvx::ResultOk) {
-    std::string what = "cannot open index " + location.path;
-    // The result code says the file cannot be read; the system says why.
-    if (result == qvx::ResultFileError) {
-      const std::string kind = describeIrregularFile(location.path);
-      if (!kind.empty())
-        what += " (" + kind + ")";
-      else if (::access(location.path.c_str(), R_OK) != 0)
-        what += " (" + std::string(std::strerror(errno)) + ")";
-    }
-    failure = Answer::fromResult(result, what);
-    return false;
-  }
-  index.converter.reset(converter);
-  index.path = location.path;
-  return true;
+  return qvxhost::openIndex(options.indexOption, index, failure);
 }
 
 int printAnswer(const QueryOptions& options, const Answer& answer) {
@@ -88,15 +26,6 @@ int printAnswer(const QueryOptions& options, const Answer& answer) {
     for (const std::string& line : answer.lines) std::printf("%s\n", line.c_str());
   }
   return std::fflush(stdout) == 0 ? answer.status : kExitUsage;
-}
-
-std::vector<std::string> drainCursor(qvx::ResultCursor& cursor) {
-  std::vector<std::string> items;
-  items.reserve(cursor.Count());
-  cursor.MoveFirst();
-  // The text that Next hands out is overwritten by the following Next: copy it.
-  for (const char* text = nullptr; cursor.Next(&text);) items.emplace_back(text);
-  return items;
 }
 
 }  // namespace qvxtool

@@ -1,15 +1,14 @@
-#include "query/geo_commands.h"
+#include "host/answers/geo_answers.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "exit_status.h"
 #include "host/geo/geo_file.h"
 #include "host/geo/geo_queries.h"
 #include "host/text/place_texts.h"
 
-namespace qvxtool {
+namespace qvxhost {
 namespace {
 
 using qvx::geo::DistanceUnit;
@@ -28,7 +27,7 @@ Companion openCompanion(const OpenIndex& index) {
     companion.file = std::move(opened.file);
   } else {
     companion.failure = Answer::failure(
-        opened.status == qvx::geo::GeoOpenStatus::missing ? kExitNotFound : kExitUsage,
+        opened.status == qvx::geo::GeoOpenStatus::missing ? kAnswerNotFound : kAnswerRefused,
         opened.error);
   }
   return companion;
@@ -48,14 +47,14 @@ std::string shownDistance(double distance) {
 
 // The failure of an outcome other than ok; about names the subject.
 Answer failedGeo(GeoOutcome outcome, const std::string& about) {
-  const int status = outcome == GeoOutcome::invalidArgument ? kExitUsage : kExitNotFound;
+  const int status = outcome == GeoOutcome::invalidArgument ? kAnswerRefused : kAnswerNotFound;
   return Answer::failure(status, about + ": " + qvx::geo::describeOutcome(outcome));
 }
 
 std::optional<std::uint32_t> zipOf(const std::string& text, Answer& failure) {
-  const std::optional<std::uint32_t> number = qvxhost::zipNumberOf(text);
+  const std::optional<std::uint32_t> number = zipNumberOf(text);
   if (!number)
-    failure = Answer::failure(kExitUsage, "'" + text + "' is not a ZIP code: " +
+    failure = Answer::failure(kAnswerRefused, "'" + text + "' is not a ZIP code: " +
                                               qvx::DescribeResult(qvx::ResultInvalidZip));
   return number;
 }
@@ -67,7 +66,7 @@ Answer nearAnswer(const qvx::geo::NearResult& near, const GeoOptions& options,
   answer.echo = std::move(echo);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const qvx::geo::ZipDistance& item : near.zips) {
-    const std::string zip = qvxhost::zipText(item.zip);
+    const std::string zip = zipText(item.zip);
     answer.lines.push_back(zip + " " + shownDistance(item.distance) + " " + unitName(options));
     list.push_back({{"zip", zip}, {"distance", item.distance}});
   }
@@ -86,8 +85,8 @@ Answer distanceQuery(OpenIndex& index, const Words& words, const GeoOptions& opt
   if (!companion.file) return companion.failure;
   const qvx::geo::GeoQueries queries(*companion.file);
   const qvx::geo::DistanceResult distance = queries.distance(*from, *to, unitOf(options));
-  const std::string a = qvxhost::zipText(*from);
-  const std::string b = qvxhost::zipText(*to);
+  const std::string a = zipText(*from);
+  const std::string b = zipText(*to);
   if (distance.outcome != GeoOutcome::ok) return failedGeo(distance.outcome, a + " to " + b);
   Answer answer;
   answer.echo = {{"from", a}, {"to", b}};
@@ -98,17 +97,17 @@ Answer distanceQuery(OpenIndex& index, const Words& words, const GeoOptions& opt
 
 Answer nearQuery(OpenIndex& index, const Words& words, const GeoOptions& options) {
   if (options.radius < 0 || !std::isfinite(options.radius))
-    return Answer::failure(kExitUsage, "near needs --radius, a distance of 0 or more");
+    return Answer::failure(kAnswerRefused, "near needs --radius, a distance of 0 or more");
   if (words.empty() == options.point.empty())
-    return Answer::failure(kExitUsage, "near takes a ZIP code or --point LAT,LON, one of them");
+    return Answer::failure(kAnswerRefused, "near takes a ZIP code or --point LAT,LON, one of them");
   Companion companion = openCompanion(index);
   if (!companion.file) return companion.failure;
   const qvx::geo::GeoQueries queries(*companion.file);
   if (!options.point.empty()) {
-    const auto point = qvxhost::readPointText(options.point);
+    const auto point = readPointText(options.point);
     if (!point)
       return Answer::failure(
-          kExitUsage, "'" + options.point + "' is not a point: LATITUDE,LONGITUDE in degrees");
+          kAnswerRefused, "'" + options.point + "' is not a point: LATITUDE,LONGITUDE in degrees");
     const auto near = queries.near(qvx::geo::GeoPoint{point->latitude, point->longitude},
                                    options.radius, unitOf(options));
     if (near.outcome != GeoOutcome::ok) return failedGeo(near.outcome, options.point);
@@ -121,17 +120,17 @@ Answer nearQuery(OpenIndex& index, const Words& words, const GeoOptions& options
   const auto zip = zipOf(words[0], failure);
   if (!zip) return failure;
   const auto near = queries.near(*zip, options.radius, unitOf(options));
-  const std::string centre = qvxhost::zipText(*zip);
+  const std::string centre = zipText(*zip);
   if (near.outcome != GeoOutcome::ok) return failedGeo(near.outcome, centre);
   return nearAnswer(near, options, {{"zip", centre}, {"radius", options.radius}});
 }
 
 Answer nearestQuery(OpenIndex& index, const Words& words, const GeoOptions& options) {
-  const auto point = qvxhost::readPointText(words[0]);
+  const auto point = readPointText(words[0]);
   if (!point)
-    return Answer::failure(kExitUsage,
+    return Answer::failure(kAnswerRefused,
                            "'" + words[0] + "' is not a point: LATITUDE,LONGITUDE in degrees");
-  if (options.k == 0) return Answer::failure(kExitUsage, "-k is at least 1");
+  if (options.k == 0) return Answer::failure(kAnswerRefused, "-k is at least 1");
   Companion companion = openCompanion(index);
   if (!companion.file) return companion.failure;
   const qvx::geo::GeoQueries queries(*companion.file);
@@ -151,10 +150,10 @@ Answer countyQuery(OpenIndex& index, const Words& words) {
   if (!companion.file) return companion.failure;
   const qvx::geo::GeoQueries queries(*companion.file);
   const qvx::geo::CountyResult county = queries.county(*zip);
-  const std::string text = qvxhost::zipText(*zip);
+  const std::string text = zipText(*zip);
   if (county.outcome != GeoOutcome::ok) return failedGeo(county.outcome, text);
   if (county.county.name.empty() && county.county.fips.empty())
-    return Answer::failure(kExitNotFound, text + ": no county known");
+    return Answer::failure(kAnswerNotFound, text + ": no county known");
   Answer answer;
   answer.echo = {{"zip", text}};
   answer.lines.push_back(county.county.name + ", " + county.county.state +
@@ -166,24 +165,24 @@ Answer countyQuery(OpenIndex& index, const Words& words) {
 }
 
 Answer countyZipsQuery(OpenIndex& index, const Words& words) {
-  const std::string state = qvxhost::canonicalState(*index.converter->GetStateNames(), words[0]);
-  const std::string county = qvxhost::joinWords(Words(words.begin() + 1, words.end()));
+  const std::string state = canonicalState(*index.converter->GetStateNames(), words[0]);
+  const std::string county = joinWords(Words(words.begin() + 1, words.end()));
   Companion companion = openCompanion(index);
   if (!companion.file) return companion.failure;
   const qvx::geo::GeoQueries queries(*companion.file);
   const qvx::geo::ZipListResult zips = queries.countyZips(state, county);
   if (zips.outcome != GeoOutcome::ok) return failedGeo(zips.outcome, county + ", " + state);
   if (zips.zips.empty())
-    return Answer::failure(kExitNotFound, "no county " + county + " in " + state);
+    return Answer::failure(kAnswerNotFound, "no county " + county + " in " + state);
   Answer answer;
   answer.echo = {{"state", state}, {"county", county}};
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const std::uint32_t zip : zips.zips) {
-    answer.lines.push_back(qvxhost::zipText(zip));
+    answer.lines.push_back(zipText(zip));
     list.push_back(answer.lines.back());
   }
   answer.json = {{"zips", std::move(list)}};
   return answer;
 }
 
-}  // namespace qvxtool
+}  // namespace qvxhost

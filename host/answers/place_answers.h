@@ -1,21 +1,22 @@
-// query_commands.h: the lookups of the qvx tool, one function per command.
+// place_answers.h: the lookups of every front end, one function per question
+// (the qvx tool's commands, the web service's routes).
 //
-// Each takes an open index and the command's words (as typed, at least as
-// many as main's table asks for) and returns the answer both as text lines
-// and as JSON (query_session.h prints one of them). The library decides
+// Each takes an open index and the question's words (as typed, at least as
+// many as the front end's table asks for) and returns the answer both as text
+// lines and as JSON (answer.h). The library decides
 // whether a text names a ZIP code, a state or a city; a text it refuses
-// gives its code (101 to 103) and exit status 2. Arguments are echoed in
+// gives its code (101 to 103) and status kAnswerRefused. Arguments are echoed in
 // their canonical form: five-digit ZIP codes, upper-case cities, state codes.
 // Lists come sorted in byte order.
-#ifndef QVX_TOOL_QUERY_QUERY_COMMANDS_H
-#define QVX_TOOL_QUERY_QUERY_COMMANDS_H
+#ifndef QVX_HOST_ANSWERS_PLACE_ANSWERS_H
+#define QVX_HOST_ANSWERS_PLACE_ANSWERS_H
 
 #include <string>
 #include <vector>
 
-#include "query/query_session.h"
+#include "host/answers/answer.h"
 
-namespace qvxtool {
+namespace qvxhost {
 
 using Words = std::vector<std::string>;
 
@@ -28,6 +29,6 @@ Answer statesQuery(OpenIndex& index);                         // qvx states
 Answer stateNameQuery(OpenIndex& index, const Words& words);  // qvx state-name CODE
 Answer stateCodeQuery(OpenIndex& index, const Words& words);  // qvx state-code NAME
 
-}  // namespace qvxtool
+}  // namespace qvxhost
 
-#endif  // QVX_TOOL_QUERY_QUERY_COMMANDS_H
+#endif  // QVX_HOST_ANSWERS_PLACE_ANSWERS_H

@@ -1,18 +1,11 @@
-#include "query/query_commands.h"
+#include "host/answers/place_answers.h"
 
 #include <algorithm>
 
-#include "exit_status.h"
 #include "host/check/address_checker.h"
 #include "host/text/place_texts.h"
 
-namespace qvxtool {
-
-using qvxhost::canonicalCity;
-using qvxhost::canonicalState;
-using qvxhost::canonicalZip;
-using qvxhost::joinWords;
-using qvxhost::splitCityAndState;
+namespace qvxhost {
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -61,8 +54,8 @@ Answer stateList(OpenIndex& index, const Words& words, Lookup lookup, const char
 // A city lookup that found nothing, with the places the name most likely meant.
 Answer cityNotFound(OpenIndex& index, Answer answer, const std::string& city,
                     const std::string& state) {
-  if (answer.status != kExitNotFound) return answer;
-  qvxhost::AddressChecker checker(*index.converter);
+  if (answer.status != kAnswerNotFound) return answer;
+  AddressChecker checker(*index.converter);
   const std::vector<std::string> meant = checker.suggestCities(city, state);
   constexpr std::size_t kShown = 5;
   for (std::size_t i = 0; i < meant.size() && i < kShown; ++i)
@@ -70,6 +63,7 @@ Answer cityNotFound(OpenIndex& index, Answer answer, const std::string& city,
   if (meant.size() > kShown)
     answer.message += " or " + std::to_string(meant.size() - kShown) + " more";
   if (!meant.empty()) answer.message += "?";
+  answer.meant = meant;
   return answer;
 }
 
@@ -159,7 +153,7 @@ Answer stateNameQuery(OpenIndex& index, const Words& words) {
   const nlohmann::ordered_json echo = {{"code", canonicalCity(code)}};
   const char* name = nullptr;
   if (!namesOf(index).NameOfCode(code.c_str(), &name)) {
-    Answer failure = Answer::failure(kExitNotFound, "no state has the code " + quoted(code));
+    Answer failure = Answer::failure(kAnswerNotFound, "no state has the code " + quoted(code));
     failure.echo = echo;
     return failure;
   }
@@ -173,9 +167,9 @@ Answer stateNameQuery(OpenIndex& index, const Words& words) {
 Answer stateCodeQuery(OpenIndex& index, const Words& words) {
   const std::string name = joinWords(words);
   const nlohmann::ordered_json echo = {{"name", canonicalCity(name)}};
-  const std::optional<std::string> code = qvxhost::stateCodeOf(namesOf(index), name);
+  const std::optional<std::string> code = stateCodeOf(namesOf(index), name);
   if (!code) {
-    Answer failure = Answer::failure(kExitNotFound, "no state has the name " + quoted(name));
+    Answer failure = Answer::failure(kAnswerNotFound, "no state has the name " + quoted(name));
     failure.echo = echo;
     return failure;
   }
@@ -186,4 +180,4 @@ Answer stateCodeQuery(OpenIndex& index, const Words& words) {
   return answer;
 }
 
-}  // namespace qvxtool
+}  // namespace qvxhost

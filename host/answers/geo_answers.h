@@ -1,21 +1,21 @@
-// geo_commands.h: the geographic queries of the qvx tool, answered from the
-// companion file beside the index (host/geo):
+// geo_answers.h: the geographic questions, answered from the companion file
+// beside the index (host/geo), for the qvx tool and the web service alike:
 //   qvx distance ZIP ZIP [--km]
 //   qvx near ZIP --radius R [--km]          qvx near --point LAT,LON --radius R [--km]
 //   qvx nearest LAT,LON [-k N] [--km]
 //   qvx county ZIP                          qvx county-zips STATE COUNTY...
 // Every answer has a --json form like the other queries. An index without a
 // companion file answers "no positions in this index".
-#ifndef QVX_TOOL_QUERY_GEO_COMMANDS_H
-#define QVX_TOOL_QUERY_GEO_COMMANDS_H
+#ifndef QVX_HOST_ANSWERS_GEO_ANSWERS_H
+#define QVX_HOST_ANSWERS_GEO_ANSWERS_H
 
 #include <cstddef>
 #include <string>
 
-#include "query/query_commands.h"
-#include "query/query_session.h"
+#include "host/answers/answer.h"
+#include "host/answers/place_answers.h"
 
-namespace qvxtool {
+namespace qvxhost {
 
 struct GeoOptions {
   bool kilometres = false;  // --km; miles otherwise
@@ -30,6 +30,6 @@ Answer nearestQuery(OpenIndex& index, const Words& words, const GeoOptions& opti
 Answer countyQuery(OpenIndex& index, const Words& words);
 Answer countyZipsQuery(OpenIndex& index, const Words& words);
 
-}  // namespace qvxtool
+}  // namespace qvxhost
 
-#endif  // QVX_TOOL_QUERY_GEO_COMMANDS_H
+#endif  // QVX_HOST_ANSWERS_GEO_ANSWERS_H

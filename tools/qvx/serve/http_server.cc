@@ -1,0 +1,156 @@
+#include "serve/http_server.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+#include <cctype>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace qvxtool {
+namespace {
+
+// What one request gathers between the library's calls.
+struct PendingRequest {
+  HttpRequest request;
+  bool tooLarge = false;
+  bool answered = false;  // the 413 went out before the body
+};
+
+MHD_Result collectValue(void* into, MHD_ValueKind, const char* key, const char* value) {
+  if (key != nullptr)
+    (*static_cast<std::map<std::string, std::string>*>(into))[key] = value ? value : "";
+  return MHD_YES;
+}
+
+MHD_Result collectHeader(void* into, MHD_ValueKind, const char* key, const char* value) {
+  if (key == nullptr) return MHD_YES;
+  std::string name = key;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  (*static_cast<std::map<std::string, std::string>*>(into))[name] = value ? value : "";
+  return MHD_YES;
+}
+
+MHD_Result send(MHD_Connection* connection, const HttpResponse& answer) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  for (const auto& [name, value] : answer.headers)
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+HttpResponse tooLargeResponse(std::uint64_t limit) {
+  return {413,
+          "application/json",
+          R"({"error":"the request body is larger than )" + std::to_string(limit) + R"( bytes"})",
+          {}};
+}
+
+}  // namespace
+
+struct HttpServer::Callbacks {
+  static MHD_Result onRequest(void* self, MHD_Connection* connection, const char* url,
+                              const char* method, const char*, const char* upload,
+                              std::size_t* uploadSize, void** state) {
+    auto& server = *static_cast<HttpServer*>(self);
+    auto* pending = static_cast<PendingRequest*>(*state);
+    if (pending == nullptr) {
+      pending = new PendingRequest;
+      *state = pending;
+      pending->request.method = method;
+      pending->request.path = url;
+      MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader,
+                                &pending->request.headers);
+      const auto length = pending->request.headers.find("content-length");
+      if (length != pending->request.headers.end() &&
+          std::strtoull(length->second.c_str(), nullptr, 10) > server.limits_.bodyBytes) {
+        // Answered before the body is read; the library then closes the connection.
+        pending->tooLarge = true;
+        pending->answered = true;
+        return send(connection, tooLargeResponse(server.limits_.bodyBytes));
+      }
+      return MHD_YES;
+    }
+    if (pending->answered) {
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (*uploadSize != 0) {
+      if (!pending->tooLarge &&
+          pending->request.body.size() + *uploadSize <= server.limits_.bodyBytes)
+        pending->request.body.append(upload, *uploadSize);
+      else
+        pending->tooLarge = true;  // no length given: the rest is read and dropped
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (pending->tooLarge) return send(connection, tooLargeResponse(server.limits_.bodyBytes));
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectValue,
+                              &pending->request.query);
+    ++server.inFlight_;
+    HttpResponse response;
+    try {
+      response = server.handler_(pending->request);
+    } catch (const std::exception&) {
+      // No detail leaves the process: the reason may name paths or internals.
+      response = {500, "application/json", R"({"error":"internal error"})", {}};
+    }
+    const MHD_Result queued = send(connection, response);
+    --server.inFlight_;
+    return queued;
+  }
+
+  static void onCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    delete static_cast<PendingRequest*>(*state);
+    *state = nullptr;
+  }
+};
+
+HttpServer::~HttpServer() { stop(0); }
+
+bool HttpServer::start(const std::string& host, unsigned port, const HttpLimits& limits,
+                       HttpHandler handler, std::string& error) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (port > 65535 || ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+    error = "not an IPv4 address and port: " + host + ":" + std::to_string(port);
+    return false;
+  }
+  handler_ = std::move(handler);
+  limits_ = limits;
+  daemon_ = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr,
+      &Callbacks::onRequest, this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
+      limits.threads, MHD_OPTION_CONNECTION_LIMIT, limits.connections,
+      MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      limits.headerBytes, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::onCompleted, nullptr,
+      MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_END);
+  if (daemon_ == nullptr) {
+    error = "cannot listen on " + host + ":" + std::to_string(port);
+    return false;
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  port_ = info != nullptr ? info->port : port;
+  return true;
+}
+
+void HttpServer::stop(unsigned graceSeconds) {
+  if (daemon_ == nullptr) return;
+  MHD_quiesce_daemon(daemon_);  // no new connections
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(graceSeconds);
+  while (inFlight_.load() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+}  // namespace qvxtool

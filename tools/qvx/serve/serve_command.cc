@@ -1,0 +1,179 @@
+#include "serve/serve_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "exit_status.h"
+#include "host/info/index_locator.h"
+#include "serve/http_server.h"
+#include "serve/index_holder.h"
+#include "serve/routes.h"
+
+namespace qvxtool {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t reloadSignal = 0;
+
+extern "C" void onStop(int) { stopSignal = 1; }
+extern "C" void onReload(int) { reloadSignal = 1; }
+
+// One line per request, written whole under a lock.
+class AccessLog {
+ public:
+  explicit AccessLog(std::FILE* out) : out_(out) {}
+  void write(const HttpRequest& request, const HttpResponse& response, double millis) {
+    if (out_ == nullptr) return;
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    // A path is the client's bytes: control bytes are written as '?', so a
+    // request cannot forge a line of its own.
+    std::string path = request.path;
+    for (char& c : path)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::lock_guard lock(mutex_);
+    std::fprintf(out_, "%s %s %s %d %zu %.3fms\n", stamp, request.method.c_str(), path.c_str(),
+                 response.status, response.body.size(), millis);
+    std::fflush(out_);
+  }
+
+ private:
+  std::FILE* out_;
+  std::mutex mutex_;
+};
+
+// The answer to one request: the route's, with CORS headers for the origins
+// allowed, 404 or 405 when no route takes it.
+HttpResponse dispatch(const HttpRequest& request, IndexHolder& indexes,
+                      const std::vector<std::string>& cors) {
+  const auto origin = request.headers.find("origin");
+  const bool allowed = origin != request.headers.end() &&
+                       std::find(cors.begin(), cors.end(), origin->second) != cors.end();
+  HttpResponse response;
+  std::map<std::string, std::string> values;
+  bool wrongMethod = false;
+  if (request.method == "OPTIONS" && allowed) {
+    response = {204,
+                "text/plain",
+                "",
+                {{"Access-Control-Allow-Methods", "GET, POST"},
+                 {"Access-Control-Allow-Headers", "Content-Type"},
+                 {"Access-Control-Max-Age", "600"}}};
+  } else if (const Route* route = findRoute(request.method, request.path, values, wrongMethod)) {
+    RouteContext context{request, std::move(values), indexes};
+    response = route->handler(context);
+  } else if (wrongMethod) {
+    response = jsonError(405, "method " + request.method + " is not allowed here");
+  } else {
+    response = jsonError(404, "no such resource");
+  }
+  if (allowed) {
+    response.headers.emplace_back("Access-Control-Allow-Origin", origin->second);
+    response.headers.emplace_back("Vary", "Origin");
+  }
+  if (request.method == "HEAD") response.body.clear();
+  return response;
+}
+
+bool splitListen(const std::string& listen, std::string& host, unsigned& port) {
+  const std::size_t colon = listen.rfind(':');
+  if (colon == std::string::npos) return false;
+  host = listen.substr(0, colon);
+  const std::string digits = listen.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  port = static_cast<unsigned>(std::stoul(digits));
+  return true;
+}
+
+}  // namespace
+
+int runServe(const QueryOptions& queryOptions, const ServeOptions& options) {
+  std::string host;
+  unsigned port = 0;
+  if (!splitListen(options.listen, host, port)) {
+    std::fprintf(stderr, "qvx: --listen takes HOST:PORT, e.g. 127.0.0.1:8080\n");
+    return kExitUsage;
+  }
+  const qvxhost::IndexLocation location = qvxhost::locateIndex(queryOptions.indexOption);
+  if (location.path.empty()) {
+    std::fprintf(stderr, "qvx: no index file: give --index PATH or set QVX_INDEX\n");
+    return kExitUsage;
+  }
+  const unsigned threads = std::clamp(options.threads, 1u, 256u);
+  std::string error;
+  std::shared_ptr<ServedIndex> first = ServedIndex::open(location.path, threads, error);
+  if (!first) {
+    std::fprintf(stderr, "qvx: cannot open index %s: %s\n", location.path.c_str(), error.c_str());
+    return kExitUsage;
+  }
+  IndexHolder indexes(location.path, threads, first);
+  first.reset();
+
+  std::FILE* logFile = nullptr;
+  if (!options.accessLog.empty()) {
+    logFile = std::fopen(options.accessLog.c_str(), "a");
+    if (logFile == nullptr) {
+      std::fprintf(stderr, "qvx: cannot open the access log %s\n", options.accessLog.c_str());
+      return kExitUsage;
+    }
+  }
+  AccessLog log(logFile);
+
+  std::signal(SIGINT, onStop);
+  std::signal(SIGTERM, onStop);
+  std::signal(SIGHUP, onReload);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  HttpLimits limits;
+  limits.threads = threads;
+  limits.bodyBytes = options.maxBody;
+  HttpServer server;
+  const auto handler = [&](const HttpRequest& request) {
+    const auto start = std::chrono::steady_clock::now();
+    HttpResponse response = dispatch(request, indexes, options.cors);
+    log.write(request, response,
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
+    return response;
+  };
+  if (!server.start(host, port, limits, handler, error)) {
+    std::fprintf(stderr, "qvx: %s\n", error.c_str());
+    if (logFile != nullptr) std::fclose(logFile);
+    return kExitUsage;
+  }
+  std::printf("qvx: serving %s on http://%s:%u/ (data of %s)\n", location.path.c_str(),
+              host.c_str(), server.port(), indexes.current()->dataDate().c_str());
+  std::fflush(stdout);
+
+  auto lastLook = std::chrono::steady_clock::now();
+  while (stopSignal == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool forced = reloadSignal != 0;
+    reloadSignal = 0;
+    const auto now = std::chrono::steady_clock::now();
+    // The file's identity is looked at no more than once a second.
+    if (!forced && now - lastLook < std::chrono::seconds(1)) continue;
+    lastLook = now;
+    const std::string line = indexes.reloadIfReplaced(forced);
+    if (!line.empty()) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+    }
+  }
+  std::fprintf(stderr, "qvx: stopping after the requests in flight\n");
+  server.stop();
+  if (logFile != nullptr) std::fclose(logFile);
+  return kExitOk;
+}
+
+}  // namespace qvxtool
