@@ -67,7 +67,8 @@ demo: packages-demo
 	scripts/demo.sh $(BUILD)/demo
 
 # The benchmark against SQLite and an in-memory baseline (Release build),
-# then the whole `qvx build` process against the sqlite3 shell's import.
+# then the whole `qvx build` process against the sqlite3 shell's import, and
+# the Python package's lookups, checks and whole columns.
 bench: packages-test
 	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_WERROR=ON)
 	cmake --build $(BUILD)/bench -j $(JOBS)
@@ -76,6 +77,7 @@ bench: packages-test
 	$(BUILD)/bench/bench/check/qvx_check_bench --work-dir=$(BUILD)/bench/check-work $(CHECK_BENCH_ARGS)
 	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_python.py \
 	  --check-list $(BUILD)/bench/check-work/list.csv --qvx-tool $(BUILD)/bench/tools/qvx $(PY_BENCH_ARGS)
+	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_columns.py $(PY_COLUMNS_BENCH_ARGS)
 
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:
