@@ -17,8 +17,9 @@ of each row; the answers are compared before anything is timed.
 - loop: [lookup(text) for text in ...] with InvalidArgumentError caught,
   giving a list of Place or None (no DataFrame is made of it, which favours
   the loop). It is timed on the first LOOP_ROWS rows and scaled to ROWS.
-Times are wall-clock seconds of this process (all three run in one thread),
-min / median / max of several rounds, on whatever else the machine runs.
+Times are processor seconds of this process (all three run in one thread, so
+this is their work, less disturbed by what else the machine runs than wall
+time), median and min to max of several rounds.
 
 Peak memory: each of lookup_columns and merge runs again in a child process
 of its own, which makes the column (the same way), then measures the call
@@ -97,23 +98,23 @@ def loop_lookup(idx: qvxconv.Index, texts) -> list:
 
 
 def same_answers(columns: pandas.DataFrame, merged: pandas.DataFrame, loop: list) -> None:
-    ours = columns.astype(object).where(columns.notna(), None)
-    theirs = merged[["city", "state"]].astype(object).where(merged[["city", "state"]].notna(),
-                                                           None)
-    if not (ours.reset_index(drop=True) == theirs.reset_index(drop=True)).all().all():
+    """Raises SystemExit unless the three methods gave the same answers;
+    a missing answer is "" here."""
+    ours = columns.astype(object).fillna("").reset_index(drop=True)
+    theirs = merged[["city", "state"]].astype(object).fillna("").reset_index(drop=True)
+    if not ours.equals(theirs):
         raise SystemExit("lookup_columns and merge differ")
-    head = ours.iloc[:len(loop)]
-    expected = [(None, None) if p is None else (p.city, p.state) for p in loop]
-    if list(zip(head["city"], head["state"])) != expected:
+    expected = [("", "") if p is None else (p.city, p.state) for p in loop]
+    if list(zip(ours["city"][:len(loop)], ours["state"][:len(loop)])) != expected:
         raise SystemExit("lookup_columns and the loop of lookup differ")
 
 
-def timed(work, rounds: int) -> list[float]:
+def timed(work, rounds: int, clock=time.process_time) -> list[float]:
     samples = []
     for _ in range(rounds):
-        start = time.perf_counter()
+        start = clock()
         work()
-        samples.append(time.perf_counter() - start)
+        samples.append(clock() - start)
     return samples
 
 
@@ -129,6 +130,8 @@ def memory_child(method: str, rows: int) -> None:
     series = zip_column(places, rows)
     idx = qvxconv.open()
     frame = series.to_frame()
+    with open("/proc/self/statm") as statm:
+        rss_before = int(statm.read().split()[1]) * resource.getpagesize()
     tracemalloc.start()
     if method == "columns":
         answer = idx.lookup_columns(series)
@@ -138,7 +141,7 @@ def memory_child(method: str, rows: int) -> None:
     tracemalloc.stop()
     del answer
     max_rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
-    print(json.dumps({"traced_peak": peak, "max_rss": max_rss}))
+    print(json.dumps({"traced_peak": peak, "max_rss": max_rss, "rss_before": rss_before}))
 
 
 def memory_figures(rows: int) -> dict[str, dict[str, int]]:
@@ -155,7 +158,7 @@ def _partition_state_count(part: int, rows: int, path: str | None) -> int:
     import qvxconv.dask as qdask
 
     series = zip_column(read_places(), rows, SEED + part)
-    return int(qdask._index_of_this_process(path).lookup_columns(series)["state"].notna().sum())
+    return int(qdask._index_of_this_process(path).lookup_columns(series)["state"].count())
 
 
 def dask_figures(rows: int, parts: int, rounds: int) -> tuple[list[float], list[float], int]:
@@ -182,13 +185,13 @@ def dask_figures(rows: int, parts: int, rounds: int) -> tuple[list[float], list[
         frame = dd.from_delayed([dask.delayed(make)(part) for part in range(parts)], meta=meta)
 
         def on_cluster() -> int:
-            return int(qdask.lookup_columns(frame)["state"].notna().sum().compute())
+            return int(qdask.lookup_columns(frame)["state"].count().compute())
 
         expected = one_process()
         if on_cluster() != expected:
             raise SystemExit("the Dask answer differs from one process")
-        cluster_times = timed(on_cluster, rounds)
-    return timed(one_process, rounds), cluster_times, size * parts
+        cluster_times = timed(on_cluster, rounds, time.perf_counter)
+    return timed(one_process, rounds, time.perf_counter), cluster_times, size * parts
 
 
 def main() -> None:
@@ -217,7 +220,7 @@ def main() -> None:
     scale = args.rows / loop_rows
     mid = statistics.median
     print(f"\nColumns of {args.rows:,} ZIP codes ({UNKNOWN_SHARE:.0%} unknown, "
-          f"{MALFORMED_SHARE:.0%} malformed; wall seconds, median (min to max) of "
+          f"{MALFORMED_SHARE:.0%} malformed; processor seconds, median (min to max) of "
           f"{args.rounds} rounds; the loop timed on {loop_rows:,} rows and scaled "
           f"x{scale:g})\n")
     print("| lookup_columns s | merge s | loop of lookup s | columns/merge (<= 0.3) "
@@ -229,12 +232,13 @@ def main() -> None:
     memory = memory_figures(args.rows)
     mb = 1 << 20
     print(f"\nPeak memory of one call on {args.rows:,} rows (child processes; traced: "
-          "allocations during the call; max RSS: the whole process, column included)\n")
-    print("| method | traced peak MB | max RSS MB |")
-    print("| --- | ---: | ---: |")
+          "the peak of allocations during the call; RSS: the process's resident size "
+          "before the call, column made, and its maximum over the whole run)\n")
+    print("| method | traced peak MB | RSS before MB | max RSS MB |")
+    print("| --- | ---: | ---: | ---: |")
     for method, name in (("columns", "lookup_columns"), ("merge", "merge")):
         print(f"| {name} | {memory[method]['traced_peak'] / mb:.1f} | "
-              f"{memory[method]['max_rss'] / mb:.1f} |")
+              f"{memory[method]['rss_before'] / mb:.1f} | {memory[method]['max_rss'] / mb:.1f} |")
 
     single, cluster, rows = dask_figures(args.rows, args.dask_parts, args.rounds)
     print(f"\nDask: {rows:,} rows in {args.dask_parts} partitions made, answered and "

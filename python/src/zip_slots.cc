@@ -19,6 +19,9 @@ constexpr std::int32_t kNoZip = ZipTable::kNoZipSlot;
 // for a character the library's 8-bit texts cannot hold here.
 constexpr char kForeign = '\x7f';
 
+// How far ahead the items of an object array are fetched into the cache.
+constexpr std::size_t kPrefetchRows = 8;
+
 std::int32_t slotOfText(const char* text) {
   std::uint32_t zip = 0;
   return qvx::internal::ReadZipText(text, zip) ? static_cast<std::int32_t>(zip) : kNoZip;
@@ -60,8 +63,14 @@ std::int32_t slotOfFixedText(const char* item, std::size_t count, std::string& t
 // The slot of a str's text. REQUIRES: the GIL is held.
 std::int32_t slotOfStr(PyObject* str) {
   Py_ssize_t size = 0;
-  const char* text = PyUnicode_AsUTF8AndSize(str, &size);
-  if (text == nullptr) throw py::error_already_set();
+  const char* text = nullptr;
+  if (PyUnicode_IS_COMPACT_ASCII(str)) {  // its characters are its UTF-8 bytes
+    text = static_cast<const char*>(PyUnicode_DATA(str));
+    size = PyUnicode_GET_LENGTH(str);
+  } else {
+    text = PyUnicode_AsUTF8AndSize(str, &size);
+    if (text == nullptr) throw py::error_already_set();
+  }
   if (std::strlen(text) != static_cast<std::size_t>(size)) return kNoZip;  // a NUL inside
   return slotOfText(text);
 }
@@ -125,6 +134,14 @@ void ZipSlotReader::readRange(std::size_t begin, std::size_t count, std::int32_t
   switch (kind_) {
     case 'O':
       for (std::size_t i = 0; i < count; ++i, data += stride_) {
+        // The items lie anywhere in memory: asking for one a few rows ahead
+        // hides most of the wait for it.
+        if (i + kPrefetchRows < count) {
+          PyObject* later = nullptr;
+          std::memcpy(&later, data + static_cast<std::ptrdiff_t>(kPrefetchRows) * stride_,
+                      sizeof later);
+          __builtin_prefetch(later);
+        }
         PyObject* cell = nullptr;
         std::memcpy(&cell, data, sizeof cell);
         slots[i] = slotOfObject(cell);
