@@ -31,7 +31,9 @@ Dask: the column split into PARTS partitions, each made on the worker that
 answers it (the same seed per partition), answered there and reduced to a
 count of rows with a state, on a distributed.LocalCluster of two worker
 processes with one thread each, against the same partitions made, answered
-and counted one after another in this process; rows per wall-clock second.
+and counted one after another in this process; rows per wall-clock second,
+rounds of the two alternating. Making a partition (reading the bundled data,
+drawing the texts) costs more than answering it.
 
 Run by `make bench` (after bench_python.py) with the in-tree build on
 PYTHONPATH; --rows and --rounds make it smaller.
@@ -182,16 +184,22 @@ def dask_figures(rows: int, parts: int, rounds: int) -> tuple[list[float], list[
                                      silence_logs=50) as cluster, \
             distributed.Client(cluster):
         meta = pandas.Series([], dtype=object, name="zip")
-        frame = dd.from_delayed([dask.delayed(make)(part) for part in range(parts)], meta=meta)
 
         def on_cluster() -> int:
+            # New keys each round (pure=False): no round reuses another's partitions.
+            frame = dd.from_delayed(
+                [dask.delayed(make, pure=False)(part) for part in range(parts)], meta=meta)
             return int(qdask.lookup_columns(frame)["state"].count().compute())
 
         expected = one_process()
         if on_cluster() != expected:
             raise SystemExit("the Dask answer differs from one process")
-        cluster_times = timed(on_cluster, rounds, time.perf_counter)
-    return timed(one_process, rounds, time.perf_counter), cluster_times, size * parts
+        # Rounds alternate, so that both see much the same load from elsewhere.
+        single_times, cluster_times = [], []
+        for _ in range(rounds):
+            single_times += timed(one_process, 1, time.perf_counter)
+            cluster_times += timed(on_cluster, 1, time.perf_counter)
+    return single_times, cluster_times, size * parts
 
 
 def main() -> None:
@@ -200,9 +208,16 @@ def main() -> None:
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--dask-parts", type=int, default=8)
     parser.add_argument("--memory-child", choices=["columns", "merge"], help=argparse.SUPPRESS)
+    parser.add_argument("--dask-only", action="store_true", help="only the Dask figures")
     args = parser.parse_args()
     if args.memory_child:
         return memory_child(args.memory_child, args.rows)
+    if not args.dask_only:
+        columns_figures(args)
+    dask_table(args)
+
+
+def columns_figures(args: argparse.Namespace) -> None:
 
     places = read_places()
     series = zip_column(places, args.rows)
@@ -240,9 +255,13 @@ def main() -> None:
         print(f"| {name} | {memory[method]['traced_peak'] / mb:.1f} | "
               f"{memory[method]['rss_before'] / mb:.1f} | {memory[method]['max_rss'] / mb:.1f} |")
 
+
+def dask_table(args: argparse.Namespace) -> None:
+    mid = statistics.median
     single, cluster, rows = dask_figures(args.rows, args.dask_parts, args.rounds)
-    print(f"\nDask: {rows:,} rows in {args.dask_parts} partitions made, answered and "
-          "counted where they are, each reading the bundled data to draw from; rows per wall second, median (min to max))\n")
+    print(f"\nDask: {rows:,} rows in {args.dask_parts} partitions made (each reading the "
+          "bundled data to draw from), answered and counted where they are; rows per wall "
+          "second, median (min to max)\n")
     print("| one process rows/s | LocalCluster 2 workers rows/s | ratio |")
     print("| ---: | ---: | ---: |")
     rates = [rows / t for t in single], [rows / t for t in cluster]
