@@ -2,10 +2,8 @@
 // the category numbers of the answer columns, with the table of every ZIP code
 // (zip_table.h) decoded once per index.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include "gil_lock.h"
 #include "index.h"
 #include "zip_slots.h"
 #include "zip_table.h"

@@ -123,7 +123,7 @@ def test_what_is_no_column(idx, column, error):
         idx.lookup_columns(column)
 
 
-def test_a_closed_index_refuses(tmp_path):
+def test_a_closed_index_refuses():
     index = qvxconv.open()
     assert index.lookup_columns(["90210"])["city"].tolist() == ["BEVERLY HILLS"]
     index.close()
