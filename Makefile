@@ -71,7 +71,9 @@ demo: packages-demo
 # The benchmark against SQLite and an in-memory baseline (Release build),
 # then the whole `qvx build` process against the sqlite3 shell's import, then
 # the geography queries (radius, nearest) against a plain scan, SQLite's
-# R*Tree and the npm `zipcodes` package, on the positions of GEO_BENCH_DATA.
+# R*Tree and the npm `zipcodes` package, on the positions of GEO_BENCH_DATA,
+# the web service against nginx and Node, and the Python package's lookups,
+# checks and whole columns.
 GEO_BENCH_DATA ?= data/us-zipcodes.csv
 bench: packages-test
 	$(call configure,$(BUILD)/bench,-DCMAKE_BUILD_TYPE=Release -DQVX_BUILD_TESTS=OFF -DQVX_BUILD_BENCH=ON -DQVX_BUILD_PYTHON=ON -DQVX_WERROR=ON)
@@ -88,6 +90,7 @@ bench: packages-test
 	/usr/bin/python3 bench/serve/serve_bench.py --qvx $(BUILD)/bench/tools/qvx \
 	  --index $(BUILD)/bench/tools/us-zipcodes.qvx --data data/us-zipcodes.csv \
 	  --work $(BUILD)/bench/serve-work $(SERVE_BENCH_ARGS)
+	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_columns.py $(PY_COLUMNS_BENCH_ARGS)
 
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:
 # PYTHONPATH=$(BUILD)/python/python-package finds it. To install it instead:

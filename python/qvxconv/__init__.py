@@ -15,9 +15,12 @@ so it answers out of the box:
     ['90209', '90210', '90211', '90212', '90213']
 
 open() gives an Index; build() writes an index file from a table of ZIP codes.
+Index.lookup_columns() answers a whole column of ZIP codes at once with a
+pandas DataFrame of categorical columns (city, state).
 Index.check() and check_frame() judge address rows (ZIP code, city, state) as
-ok, fixable or invalid; qvxconv.dask.check() does it over the partitions of a
-Dask data frame, on a cluster.
+ok, fixable or invalid; qvxconv.dask.lookup_columns() and
+qvxconv.dask.check() do the same over the partitions of a Dask data frame,
+on a cluster.
 Failures raise the classes of qvxconv.errors (all QvxError), which carry the
 library's result code and its meaning.
 """
@@ -30,7 +33,7 @@ import pathlib
 from collections.abc import Callable, Iterable
 from typing import Any
 
-from . import _build_input, _check, _core
+from . import _build_input, _check, _columns, _core
 from ._core import Index
 from ._records import CheckResult, Place
 from .errors import (
@@ -43,6 +46,9 @@ from .errors import (
     QvxError,
 )
 from .frames import check_frame
+
+# The package's version, as python/pyproject.toml and the CMake project say.
+__version__ = "1.0.0"
 
 __all__ = [
     "open",
@@ -64,6 +70,7 @@ __all__ = [
 for _public in (Index, Place, CheckResult):
     _public.__module__ = __name__
 Index.check = _check.check
+Index.lookup_columns = _columns.lookup_columns
 
 _DEFAULT_INDEX_NAME = "us-zipcodes.qvx"
 

@@ -5,6 +5,9 @@ from collections.abc import Callable, Iterable, Iterator, Sequence
 from types import TracebackType
 from typing import Any
 
+import numpy
+import pandas
+
 from ._records import CheckResult, Place
 
 class Index:
@@ -34,7 +37,13 @@ class Index:
     def state_name(self, code: str) -> str | None: ...
     def state_code(self, name: str) -> str | None: ...
     def suggest_cities(self, city: str, state: str = "") -> list[str]: ...
+    def lookup_columns(
+        self, zips: pandas.Series | numpy.ndarray | Iterable[Any]
+    ) -> pandas.DataFrame: ...
     def check(self, rows: Iterable[Any], batch_size: int = 8192) -> Iterator[CheckResult]: ...
+    def _lookup_codes(
+        self, zips: numpy.ndarray, names: list[str]
+    ) -> list[tuple[numpy.ndarray, list[str]]]: ...
     def _check_rows(self, rows: list[Any]) -> list[CheckResult]: ...
     def _check_columns(
         self, zips: Sequence[Any], cities: Sequence[Any], states: Sequence[Any]

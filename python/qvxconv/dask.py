@@ -1,4 +1,5 @@
-"""Address checks of Dask data frames, spread over a cluster's workers.
+"""Lookups and address checks of Dask data frames, spread over a cluster's
+workers.
 
     import dask.dataframe as dd
     from dask.distributed import Client
@@ -8,9 +9,12 @@
     frame = dd.read_csv("s3://bucket/addresses-*.csv", dtype=str, keep_default_na=False)
     checked = qvxconv.dask.check(frame)
     checked.to_csv("checked-*.csv")
+    places = qvxconv.dask.lookup_columns(frame["zip"])  # city, state
 
-Each worker thread opens the index once, the first time it checks a
-partition, and keeps it for the following ones. The index file must be
+For checks, each worker thread opens the index once, the first time it checks
+a partition, and keeps it for the following ones. For lookup_columns, each
+worker process opens an index file once and keeps it with its decoded table
+of ZIP codes; its threads share it. The index file must be
 readable at the same path on every worker; by default it is the index
 bundled with the package, so installing qvxconv on the workers is enough.
 """
@@ -49,9 +53,57 @@ def _index_of_this_thread(path: str | None) -> Index:
     return index
 
 
+_process_indexes: dict[str | None, Index] = {}
+_process_lock = threading.Lock()
+
+
+def _index_of_this_process(path: str | None) -> Index:
+    # An Index's table of ZIP codes is read without its lock: the threads of
+    # a worker share one Index, and so one table, per path.
+    with _process_lock:
+        index = _process_indexes.get(path)
+        if index is None:
+            from . import open as open_index
+
+            index = _process_indexes[path] = open_index(path)
+            global _open_count
+            with _open_count_lock:
+                _open_count += 1
+        return index
+
+
 def opened_indexes() -> int:
-    """How many indexes this process has opened for checks of partitions."""
+    """How many indexes this process has opened for partitions."""
     return _open_count
+
+
+def _lookup_partition(partition: pandas.Series, path: str | None) -> pandas.DataFrame:
+    return _index_of_this_process(path).lookup_columns(partition)
+
+
+def lookup_columns(zips: dask.dataframe.Series | dask.dataframe.DataFrame,
+                   path: str | os.PathLike[str] | None = None, *,
+                   zip: str = "zip") -> dask.dataframe.DataFrame:
+    """Index.lookup_columns over the partitions of a Dask Series of ZIP codes
+    (or of the column named zip of a Dask DataFrame): a Dask DataFrame with
+    the categorical columns city and state, partitioned and indexed as the
+    ZIP codes are.
+
+    path names the index file as the workers see it (default: the bundled
+    index). The categories are the same in every partition, but Dask learns
+    them only when it computes: they are unknown in the lazy frame.
+    """
+    import pandas
+    from dask.dataframe.utils import clear_known_categories
+
+    from ._columns import ZIP_COLUMNS
+
+    if hasattr(zips, "columns"):
+        zips = zips[zip]
+    meta = pandas.DataFrame(
+        {name: pandas.Categorical([]) for name in ZIP_COLUMNS}, index=zips._meta.index)
+    where = None if path is None else os.fspath(path)
+    return zips.map_partitions(_lookup_partition, where, meta=clear_known_categories(meta))
 
 
 def _check_partition(partition: pandas.DataFrame, path: str | None, zip: str, city: str,

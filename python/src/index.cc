@@ -66,6 +66,7 @@ bool Index::closed() {
 
 void Index::close() {
   GilFriendlyLock held(mutex_);
+  zipTable_.reset();
   checker_.reset();
   converter_.reset();
 }

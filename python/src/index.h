@@ -12,6 +12,7 @@
 #ifndef QVXCONV_PYTHON_INDEX_H
 #define QVXCONV_PYTHON_INDEX_H
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 
 #include "host/check/address_checker.h"
 #include "qvxconv.h"
+#include "zip_table.h"
 
 namespace qvxpy {
 
@@ -57,6 +59,15 @@ class Index {
   // The same for three columns of equal length.
   py::list checkColumns(const py::sequence& zips, const py::sequence& cities,
                         const py::sequence& states);
+  // The answer columns named by names ("city", "state") for a 1-D array of
+  // ZIP code texts (zip_slots.h says how its cells are read): per name, a
+  // (codes, categories) tuple, codes an int8/int16/int32 array with one
+  // number per row, -1 where the row's text names no ZIP code of the index,
+  // categories the sorted list of texts the numbers stand for. The table of
+  // every ZIP code is decoded at the first call and kept; the rows are read
+  // without the GIL except for the items of an object array. Defined in
+  // zip_columns.cc.
+  py::list lookupCodes(const py::array& zips, const std::vector<std::string>& names);
   // The places a city name most likely meant, nearest first.
   py::list suggestCities(const std::string& city, const std::string& state);
 
@@ -74,6 +85,9 @@ class Index {
                       const std::vector<std::string>& cityTexts,
                       const std::vector<std::string>& stateTexts);
   [[noreturn]] static void raiseClosed();
+  // The table of every ZIP code, decoded at the first call (without the GIL,
+  // under the lock). Raises ValueError when the index is closed.
+  std::shared_ptr<const ZipTable> zipTable();
   // The checker of the open converter, made at its first use.
   // REQUIRES: the lock is held and the index is open.
   qvxhost::AddressChecker& checker();
@@ -84,6 +98,9 @@ class Index {
   // converter, so it is declared after it and destroyed first.
   std::unique_ptr<qvx::Converter> converter_;
   std::unique_ptr<qvxhost::AddressChecker> checker_;
+  // Made from the converter at its first use; guarded by mutex_. Callers
+  // keep their own reference while they read it, so close() may drop it.
+  std::shared_ptr<const ZipTable> zipTable_;
 };
 
 template <typename Work>

@@ -165,6 +165,9 @@ when none is near. state may be empty (any state), a code or a state name.
 
     >>> idx.suggest_cities("St. Louis", "MO")
     ['SAINT LOUIS, MO'])")
+      .def("_lookup_codes", &Index::lookupCodes, py::arg("zips"), py::arg("names"),
+           "_lookup_codes(zips: numpy.ndarray, names: list[str]) -> list[tuple]\n\n"
+           "The category codes of the answer columns; see Index.lookup_columns().")
       .def("_check_rows", &Index::checkRows, py::arg("rows"),
            "_check_rows(rows: list) -> list[CheckResult]\n\nOne batch of Index.check().")
       .def("_check_columns", &Index::checkColumns, py::arg("zips"), py::arg("cities"),
