@@ -177,9 +177,8 @@ CheckResult AddressChecker::checkShortZip(std::string_view digits, std::string_v
   if (result.verdict != Verdict::kInvalid) {
     result.verdict = Verdict::kFixable;
     result.zipExpected = padded;
-    result.reason = joined(std::string(kZipPadded) + ": read " + std::string(digits) + " as " +
-                               padded,
-                           result.reason);
+    result.reason = joined(
+        std::string(kZipPadded) + ": read " + std::string(digits) + " as " + padded, result.reason);
     return result;
   }
   // Four digits may instead be a code that lost its last digit.

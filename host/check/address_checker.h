@@ -81,8 +81,7 @@ class AddressChecker {
   // The code of a state text, into code unless kUnknown.
   StateReading resolveState(std::string_view text, std::string& code);
   // The verdict on a row whose ZIP text is one to four digits.
-  CheckResult checkShortZip(std::string_view digits, std::string_view city,
-                            std::string_view state);
+  CheckResult checkShortZip(std::string_view digits, std::string_view city, std::string_view state);
   // The verdict on a row, its ZIP text read by the library.
   CheckResult checkPlace(std::string_view zip, std::string_view city, std::string_view state);
   // The ZIP codes of the named city of the named state that start with

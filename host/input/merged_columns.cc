@@ -35,8 +35,8 @@ std::size_t MergedColumns::addTable(std::span<const std::string> header, const C
     const std::string key = field >= 0 ? std::string() : columnKey(name);
     std::size_t column = names_.size();
     for (std::size_t c = 0; c < names_.size(); ++c) {
-      const bool same = field >= 0 ? fieldOfColumn_[c] == field
-                                   : fieldOfColumn_[c] < 0 && keys_[c] == key;
+      const bool same =
+          field >= 0 ? fieldOfColumn_[c] == field : fieldOfColumn_[c] < 0 && keys_[c] == key;
       if (same && !taken[c]) {
         column = c;
         break;

@@ -45,8 +45,8 @@ class MergedColumns {
 
  private:
   std::vector<std::string> names_;
-  std::vector<std::string> keys_;  // names_ as compared
-  std::vector<int> fieldOfColumn_;  // the Field an output column holds, or -1
+  std::vector<std::string> keys_;    // names_ as compared
+  std::vector<int> fieldOfColumn_;   // the Field an output column holds, or -1
   std::vector<bool> namedByHeader_;  // the name came from a header
   std::vector<std::vector<std::size_t>> places_;
   bool hasHeader_ = false;

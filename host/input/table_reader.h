@@ -138,12 +138,12 @@ class TableReader {
   bool started_ = false;   // the byte-order mark and the delimiter are settled
   bool failed_ = false;
   State state_ = State::kFieldStart;
-  std::uint64_t line_ = 1;      // line of the next unread byte
-  std::uint64_t rowLine_ = 1;   // line of the current row's first byte
-  std::size_t rowBytes_ = 0;    // bytes of the current row so far
-  bool rowHasContent_ = false;  // false while the row is a blank line
-  std::uint64_t quoteLine_ = 1;   // line of the last opening quote
-  std::uint64_t rowsRead_ = 0;    // rows handed out whole
+  std::uint64_t line_ = 1;       // line of the next unread byte
+  std::uint64_t rowLine_ = 1;    // line of the current row's first byte
+  std::size_t rowBytes_ = 0;     // bytes of the current row so far
+  bool rowHasContent_ = false;   // false while the row is a blank line
+  std::uint64_t quoteLine_ = 1;  // line of the last opening quote
+  std::uint64_t rowsRead_ = 0;   // rows handed out whole
   bool keepOverLimitRows_ = false;
   std::uint64_t bytesRead_ = 0;
   std::string error_;

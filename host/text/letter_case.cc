@@ -29,10 +29,11 @@ std::string inLetterCase(std::string_view text, LetterCase letterCase) {
   std::string out(text);
   bool inWord = false;
   for (char& c : out) {
-    const bool lowerIt = letterCase == LetterCase::kLower || (letterCase == LetterCase::kTitle && inWord);
+    const bool lowerIt =
+        letterCase == LetterCase::kLower || (letterCase == LetterCase::kTitle && inWord);
     if (isLetter(c)) c = lowerIt ? lowerAscii(c) : upperAscii(c);
-    inWord = isLetter(c) || isDigit(c) || c == '\'' ||
-             (inWord && static_cast<unsigned char>(c) >= 0x80);
+    inWord =
+        isLetter(c) || isDigit(c) || c == '\'' || (inWord && static_cast<unsigned char>(c) >= 0x80);
   }
   return out;
 }

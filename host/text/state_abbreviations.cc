@@ -16,14 +16,14 @@ struct StateAbbreviation {
 // The abbreviations of the style books and of everyday use. A code written
 // with periods ("N.Y.", "D.C.") needs no entry.
 constexpr std::array<StateAbbreviation, 39> kStateAbbreviations = {{
-    {"ALA", "AL"},   {"ALAS", "AK"},  {"ARIZ", "AZ"}, {"ARK", "AR"},   {"CALIF", "CA"},
-    {"CAL", "CA"},   {"COLO", "CO"},  {"CONN", "CT"}, {"DEL", "DE"},   {"FLA", "FL"},
-    {"FLOR", "FL"},  {"IDA", "ID"},   {"ILL", "IL"},  {"IND", "IN"},   {"KANS", "KS"},
-    {"KAN", "KS"},   {"MASS", "MA"},  {"MICH", "MI"}, {"MINN", "MN"},  {"MISS", "MS"},
-    {"MONT", "MT"},  {"NEBR", "NE"},  {"NEB", "NE"},  {"NEV", "NV"},   {"NMEX", "NM"},
-    {"NDAK", "ND"},  {"SDAK", "SD"},  {"OKLA", "OK"}, {"ORE", "OR"},   {"OREG", "OR"},
-    {"PENN", "PA"},  {"PENNA", "PA"}, {"TENN", "TN"}, {"TEX", "TX"},   {"WASH", "WA"},
-    {"WVA", "WV"},   {"WIS", "WI"},   {"WISC", "WI"}, {"WYO", "WY"},
+    {"ALA", "AL"},  {"ALAS", "AK"},  {"ARIZ", "AZ"}, {"ARK", "AR"},  {"CALIF", "CA"},
+    {"CAL", "CA"},  {"COLO", "CO"},  {"CONN", "CT"}, {"DEL", "DE"},  {"FLA", "FL"},
+    {"FLOR", "FL"}, {"IDA", "ID"},   {"ILL", "IL"},  {"IND", "IN"},  {"KANS", "KS"},
+    {"KAN", "KS"},  {"MASS", "MA"},  {"MICH", "MI"}, {"MINN", "MN"}, {"MISS", "MS"},
+    {"MONT", "MT"}, {"NEBR", "NE"},  {"NEB", "NE"},  {"NEV", "NV"},  {"NMEX", "NM"},
+    {"NDAK", "ND"}, {"SDAK", "SD"},  {"OKLA", "OK"}, {"ORE", "OR"},  {"OREG", "OR"},
+    {"PENN", "PA"}, {"PENNA", "PA"}, {"TENN", "TN"}, {"TEX", "TX"},  {"WASH", "WA"},
+    {"WVA", "WV"},  {"WIS", "WI"},   {"WISC", "WI"}, {"WYO", "WY"},
 }};
 
 }  // namespace

@@ -68,17 +68,16 @@ const ListRow kListRows[] = {
     // Leading zeros lost: the padded code is the row's own city's.
     {"2134", "Allston", "MA", "fixable", "zip_padded: read 2134 as 02134", "02134", "", "", ""},
     {"501", "Holtsville", "NY", "fixable", "zip_padded: read 501 as 00501", "00501", "", "", ""},
-    {"1101", "Springfield", "MA", "fixable", "zip_padded: read 1101 as 01101", "01101", "", "",
-     ""},
-    {"2134", "allston", "Mass.", "fixable",
-     "zip_padded: read 2134 as 02134; state_abbreviated", "02134", "", "MA", ""},
+    {"1101", "Springfield", "MA", "fixable", "zip_padded: read 1101 as 01101", "01101", "", "", ""},
+    {"2134", "allston", "Mass.", "fixable", "zip_padded: read 2134 as 02134; state_abbreviated",
+     "02134", "", "MA", ""},
     // Padded, the code is another city's: judged as the lookups read it.
     {"2134", "Springfield", "MA", "invalid", "zip_other_place: ALLSTON, MA", "", "", "", ""},
     // Four digits that may have lost the last one: the city's codes that
     // start with them, for a person to choose.
     {"9021", "Beverly Hills", "CA", "invalid",
-     "zip_short: read 9021 as the first four digits of a ZIP code of BEVERLY HILLS, CA", "", "",
-     "", "90210 or 90211 or 90212 or 90213"},
+     "zip_short: read 9021 as the first four digits of a ZIP code of BEVERLY HILLS, CA", "", "", "",
+     "90210 or 90211 or 90212 or 90213"},
     {"9021", "Venice", "CA", "invalid", "zip_unknown", "", "", "", ""},
     // Fixes touch only what was wrong, in the list's style.
     {"90210", "Beverly Hills", "California", "ok", "", "", "", "", ""},
@@ -86,8 +85,8 @@ const ListRow kListRows[] = {
      ""},
     {"90210", "BEVERLY HILS", "CA", "fixable", "city_misspelled", "", "BEVERLY HILLS", "", ""},
     {"90210", "beverly hils", "CA", "fixable", "city_misspelled", "", "beverly hills", "", ""},
-    {"63101", "St. Louis", "Missouri", "fixable", "city_written_differently", "", "Saint Louis",
-     "", ""},
+    {"63101", "St. Louis", "Missouri", "fixable", "city_written_differently", "", "Saint Louis", "",
+     ""},
     {"90210", "Beverly Hills", "Nevada", "fixable", "state_not_of_zip", "", "", "CA", ""},
     // A state that follows from the row.
     {"02134", "Allston", "", "fixable", "state_missing", "", "", "MA", ""},
@@ -121,8 +120,7 @@ const ListRow kListRows[] = {
 TEST_F(ListCheckerTest, RowsOfAList) {
   AddressChecker checker(*converter_);
   for (const ListRow& row : kListRows) {
-    SCOPED_TRACE(std::string(row.zip) + "," + std::string(row.city) + "," +
-                 std::string(row.state));
+    SCOPED_TRACE(std::string(row.zip) + "," + std::string(row.city) + "," + std::string(row.state));
     ListChecker list(checker);
     const CheckResult result = list.check(row.zip, row.city, row.state);
     EXPECT_STREQ(verdictName(result.verdict), row.verdict);

@@ -20,11 +20,18 @@ TEST(AccentFolding, LatinLettersFoldToTheirBaseLettersOnly) {
     const char* text;
     const char* folded;
   } cases[] = {
-      {"Cañon City", "Canon City"}, {"CAÑON", "CANON"},     {"Doña Ana", "Dona Ana"},
-      {"Señor Ébano", "Senor Ebano"}, {"Straße", "Strasse"}, {"Œuvre", "OEuvre"},
-      {"Łódź", "Lodz"},             {"2×3", "2×3"},         {"東京", "東京"},
+      {"Cañon City", "Canon City"},
+      {"CAÑON", "CANON"},
+      {"Doña Ana", "Dona Ana"},
+      {"Señor Ébano", "Senor Ebano"},
+      {"Straße", "Strasse"},
+      {"Œuvre", "OEuvre"},
+      {"Łódź", "Lodz"},
+      {"2×3", "2×3"},
+      {"東京", "東京"},
       // Broken UTF-8 is kept as it is.
-      {"a\xC3", "a\xC3"},           {"\xC3(", "\xC3("},
+      {"a\xC3", "a\xC3"},
+      {"\xC3(", "\xC3("},
   };
   for (const auto& c : cases) {
     std::string out;
