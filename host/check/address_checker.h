@@ -32,18 +32,30 @@ const char* verdictName(Verdict verdict);
 
 struct CheckResult {
   Verdict verdict = Verdict::kOk;
-  // In words, empty when kOk: a fixed phrase ("city misspelled", "ZIP code
-  // unknown", ...), for some rows followed by ": " and the names concerned.
+  // Empty when kOk: a fixed name ("city_misspelled", "zip_unknown", ...), for
+  // some rows followed by ": " and words on the row; several faults of one
+  // row are joined by "; ".
   std::string reason;
-  std::string cityExpected;   // kFixable: the corrected city, as the data spells it
-  std::string stateExpected;  // kFixable: the corrected two-letter state code
-  std::string suggestion;     // kInvalid: "CITY, ST" (or two joined by " or "), or empty
+  // kFixable: the corrected text of each field the fix rewrites, empty for a
+  // field it leaves as it is. The ZIP code has five digits, the city is as
+  // the data spells it (ListChecker writes it in the list's letter case), the
+  // state is its two-letter code.
+  std::string zipExpected;
+  std::string cityExpected;
+  std::string stateExpected;
+  // kInvalid: "CITY, ST" (or several joined by " or "), or ZIP codes joined
+  // by " or ", for a person to choose from; or empty.
+  std::string suggestion;
 };
 
-// The fixed phrase of a reason (the text before ": "), to count rows by.
+// The fixed name of a reason (the text before the first ": "), to count rows by.
 std::string_view reasonKind(std::string_view reason);
 
 class CityDirectory;
+
+// How a state text was read: as a code, a name, an abbreviation of
+// state_abbreviations.h ("Calif."), or not at all.
+enum class StateReading { kCode, kName, kAbbreviation, kUnknown };
 
 class AddressChecker {
  public:
@@ -54,8 +66,10 @@ class AddressChecker {
   AddressChecker& operator=(const AddressChecker&) = delete;
 
   // The verdict on one row. Texts may be of any case and spacing; the ZIP code
-  // text is judged by the library (five digits, ZIP+4 and what else it takes).
-  // Never throws except std::bad_alloc.
+  // text is judged by the library (five digits, ZIP+4 and what else it takes),
+  // except one to four digits, which are read as a code that lost its leading
+  // zeros (or, four digits, its last digit). A control byte in any of the
+  // three texts makes the row kInvalid. Never throws except std::bad_alloc.
   CheckResult check(std::string_view zip, std::string_view city, std::string_view state);
 
   // For single lookups that found nothing: the places the name most likely
@@ -64,13 +78,22 @@ class AddressChecker {
   std::vector<std::string> suggestCities(std::string_view city, std::string_view state);
 
  private:
-  // The code of a state text given as a code or a name; false if it is neither.
-  bool resolveState(std::string_view text, std::string& code, bool& byName);
+  // The code of a state text, into code unless kUnknown.
+  StateReading resolveState(std::string_view text, std::string& code);
+  // The verdict on a row whose ZIP text is one to four digits.
+  CheckResult checkShortZip(std::string_view digits, std::string_view city, std::string_view state);
+  // The verdict on a row, its ZIP text read by the library.
+  CheckResult checkPlace(std::string_view zip, std::string_view city, std::string_view state);
+  // The ZIP codes of the named city of the named state that start with
+  // digits, sorted; the state's code goes to code.
+  std::vector<std::string> zipsOfCityStartingWith(std::string_view city, std::string_view state,
+                                                  std::string_view digits, std::string& code);
 
   qvx::Converter& converter_;
   std::unique_ptr<CityDirectory> cities_;
   // Buffers reused from row to row, so that a right row allocates nothing.
   std::string zipText_, zipCity_, zipState_, cityText_, stateText_, stateCode_, cityKey_, zipKey_;
+  std::string foldedCity_, foldedZipCity_, resolveText_;
 };
 
 }  // namespace qvxhost

@@ -101,20 +101,68 @@ void TableReader::detectDelimiter() {
   for (const char c : {delimiter_, '\n', '\r'}) endsField_[static_cast<unsigned char>(c)] = true;
 }
 
+// A row past a limit ends the reading, unless rows past the limits are kept
+// and the input has already shown a row of a table: then the row is marked
+// with the fault and true is returned.
+bool TableReader::overLimit(TableRow& row, RowFault fault, std::string message) {
+  if (!keepOverLimitRows_ || rowsRead_ == 0) return fail(std::move(message), rowLine_);
+  row.fault_ = fault;
+  row.faultText_ = std::move(message);
+  row.count_ = 0;
+  row.line_ = rowLine_;
+  return true;
+}
+
+// Passes over the rest of a marked row up to its line end, so that reading
+// goes on from the next line. Returns true (the marked row is to be handed
+// out) unless the line runs on past kMaxSkippedBytes or a read fails.
+bool TableReader::passOverLine(TableRow& row) {
+  state_ = State::kFieldStart;
+  std::uint64_t skipped = 0;
+  for (;;) {
+    if (begin_ == end_) {
+      begin_ = end_ = 0;
+      if (atEnd_ || !fill()) return !failed_;
+    }
+    const char* const start = buffer_.data() + begin_;
+    const char* const stop = buffer_.data() + end_;
+    const char* const lineEnd =
+        std::find_if(start, stop, [](char c) { return c == '\n' || c == '\r'; });
+    if (lineEnd != stop) {
+      begin_ = static_cast<std::size_t>(lineEnd + 1 - buffer_.data());
+      ++line_;
+      if (*lineEnd == '\r') state_ = State::kAfterCr;
+      return true;
+    }
+    skipped += static_cast<std::uint64_t>(stop - start);
+    begin_ = end_;
+    if (skipped > kMaxSkippedBytes)
+      return fail("a line runs on for more than " + std::to_string(kMaxSkippedBytes) +
+                      " bytes: this is not a table",
+                  row.line_);
+  }
+}
+
 bool TableReader::append(TableRow& row, const char* from, std::size_t count) {
   if (count == 0) return true;
   rowHasContent_ = true;
   rowBytes_ += count;
-  if (rowBytes_ > kMaxRowBytes)
-    return fail("a row is longer than " + std::to_string(kMaxRowBytes) + " bytes", rowLine_);
+  if (rowBytes_ > kMaxRowBytes) {
+    overLimit(row, RowFault::kTooLong,
+              "a row is longer than " + std::to_string(kMaxRowBytes) + " bytes");
+    return false;
+  }
   row.storage_[row.count_].append(from, count);
   return true;
 }
 
 // Closes the open field and opens the next one.
 bool TableReader::endField(TableRow& row) {
-  if (row.count_ + 1 > kMaxFields)
-    return fail("a row has more than " + std::to_string(kMaxFields) + " fields", rowLine_);
+  if (row.count_ + 1 > kMaxFields) {
+    overLimit(row, RowFault::kTooManyFields,
+              "a row has more than " + std::to_string(kMaxFields) + " fields");
+    return false;
+  }
   ++row.count_;
   if (row.storage_.size() <= row.count_) row.storage_.emplace_back();
   row.storage_[row.count_].clear();
@@ -124,8 +172,13 @@ bool TableReader::endField(TableRow& row) {
 bool TableReader::finishRow(TableRow& row) {
   if (!endField(row)) return false;
   row.line_ = rowLine_;
+  ++rowsRead_;
   return true;
 }
+
+// After append or endField refused a row: the end of the reading, or the
+// marked row once its line is passed over.
+bool TableReader::stopRow(TableRow& row) { return failed_ ? false : passOverLine(row); }
 
 // The common case, taken whole: the buffer holds the row's line end, and the
 // line has no quote and no lone CR, so it splits at each delimiter. Blank
@@ -151,8 +204,12 @@ bool TableReader::takeSimpleLine(TableRow& row) {
     std::size_t count = 0;
     for (const char* field = start;; ++count) {
       if (count == kMaxFields) {
-        fail("a row has more than " + std::to_string(kMaxFields) + " fields", rowLine_);
-        return false;
+        if (!overLimit(row, RowFault::kTooManyFields,
+                       "a row has more than " + std::to_string(kMaxFields) + " fields"))
+          return false;
+        begin_ = static_cast<std::size_t>(lineFeed + 1 - data);
+        ++line_;
+        return true;
       }
       const char* delimiter = static_cast<const char*>(
           std::memchr(field, delimiter_, static_cast<std::size_t>(stop - field)));
@@ -166,6 +223,7 @@ bool TableReader::takeSimpleLine(TableRow& row) {
     row.line_ = rowLine_;
     begin_ = static_cast<std::size_t>(lineFeed + 1 - data);
     ++line_;
+    ++rowsRead_;
     return true;
   }
 }
@@ -175,6 +233,8 @@ bool TableReader::next(TableRow& row) {
   if (!started_) detectDelimiter();
   if (failed_) return false;
   row.count_ = 0;
+  row.fault_ = RowFault::kNone;
+  row.faultText_.clear();
   if (row.storage_.empty()) row.storage_.emplace_back();
   row.storage_[0].clear();
   rowLine_ = line_;
@@ -189,10 +249,17 @@ bool TableReader::next(TableRow& row) {
       begin_ = end_ = 0;
       if (atEnd_ || !fill()) {
         if (failed_) return false;
-        if (state_ == State::kQuoted) return fail("a quoted field is not closed", rowLine_);
+        if (state_ == State::kQuoted) {
+          state_ = State::kFieldStart;
+          if (!keepOverLimitRows_ || rowsRead_ == 0)
+            return fail("a quoted field is not closed", quoteLine_);
+          return overLimit(row, RowFault::kQuoteNotClosed,
+                           "the quote opened on line " + std::to_string(quoteLine_) +
+                               " is not closed by the end of the input");
+        }
         if (!rowHasContent_) return false;
         state_ = State::kFieldStart;
-        return finishRow(row);  // a last row without a line end
+        return finishRow(row) || !failed_;  // a last row without a line end
       }
     }
     const char* const data = buffer_.data();
@@ -206,6 +273,7 @@ bool TableReader::next(TableRow& row) {
       case State::kFieldStart:
         if (*p == '"') {
           ++begin_;
+          quoteLine_ = line_;
           rowHasContent_ = true;
           ++rowBytes_;
           state_ = State::kQuoted;
@@ -216,14 +284,14 @@ bool TableReader::next(TableRow& row) {
       case State::kUnquoted: {
         const char* q = p;
         while (q != stop && !endsField_[static_cast<unsigned char>(*q)]) ++q;
-        if (!append(row, p, static_cast<std::size_t>(q - p))) return false;
+        if (!append(row, p, static_cast<std::size_t>(q - p))) return stopRow(row);
         begin_ += static_cast<std::size_t>(q - p);
         if (q == stop) break;
         ++begin_;
         if (*q == delimiter_) {
           rowHasContent_ = true;
           ++rowBytes_;
-          if (!endField(row)) return false;
+          if (!endField(row)) return stopRow(row);
           state_ = State::kFieldStart;
           break;
         }
@@ -233,14 +301,14 @@ bool TableReader::next(TableRow& row) {
           rowLine_ = line_;
           break;
         }
-        return finishRow(row);
+        return finishRow(row) || !failed_;
       }
       case State::kQuoted: {
         const char* q =
             static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(stop - p)));
         if (q == nullptr) q = stop;
+        if (!append(row, p, static_cast<std::size_t>(q - p))) return stopRow(row);
         line_ += static_cast<std::uint64_t>(std::count(p, q, '\n'));
-        if (!append(row, p, static_cast<std::size_t>(q - p))) return false;
         begin_ += static_cast<std::size_t>(q - p);
         if (q == stop) break;
         ++begin_;
@@ -250,7 +318,7 @@ bool TableReader::next(TableRow& row) {
       }
       case State::kQuoteInQuoted:
         if (*p == '"') {
-          if (!append(row, p, 1)) return false;
+          if (!append(row, p, 1)) return stopRow(row);
           ++begin_;
           state_ = State::kQuoted;
         } else {

@@ -36,11 +36,19 @@
 namespace qvxhost {
 
 // A row holding more bytes than this (line ends inside quotes included), or
-// more fields, is not taken for a table row: the reader stops with an error.
+// more fields, is not taken for a table row: the reader stops with an error,
+// or, when told to keep such rows, hands the row out marked (RowFault).
 inline constexpr std::size_t kMaxRowBytes = 64 * 1024;
 inline constexpr std::size_t kMaxFields = 1024;
+// How far a reader that keeps rows past the limits looks for the line end
+// after such a row before it takes the input for something else than a table
+// (an endless stream of NUL bytes).
+inline constexpr std::size_t kMaxSkippedBytes = 16 * kMaxRowBytes;
 // Bytes read from the input per read call.
 inline constexpr std::size_t kChunkBytes = 64 * 1024;
+
+// Why a row was not read as fields (only when the reader keeps such rows).
+enum class RowFault { kNone, kTooLong, kTooManyFields, kQuoteNotClosed };
 
 // One row of the table. The reader reuses a row's storage from one call of
 // next to the following one, so a caller that keeps fields copies them.
@@ -52,12 +60,19 @@ class TableRow {
   std::span<const std::string> fields() const { return {storage_.data(), count_}; }
   std::size_t size() const { return count_; }
   const std::string& operator[](std::size_t i) const { return storage_[i]; }
+  // kNone, or the limit the row went past; such a row has no fields.
+  RowFault fault() const { return fault_; }
+  // The fault in words ("a row is longer than 65536 bytes", "the quote opened
+  // on line 7 is not closed"); empty for kNone.
+  const std::string& faultText() const { return faultText_; }
 
  private:
   friend class TableReader;
   std::vector<std::string> storage_;  // the first count_ are this row's
   std::size_t count_ = 0;
   std::uint64_t line_ = 0;
+  RowFault fault_ = RowFault::kNone;
+  std::string faultText_;
 };
 
 class TableReader {
@@ -75,6 +90,13 @@ class TableReader {
   ~TableReader();
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;
+
+  // Rows past the limits (too long, too many fields, a quote not closed by
+  // the end of the input) are handed out marked with their RowFault, and the
+  // reading goes on from the next line, instead of ending the reading. A
+  // first row past the limits still ends it: such an input is not a table.
+  // Call before the first next().
+  void keepOverLimitRows() { keepOverLimitRows_ = true; }
 
   // Fills row with the next row; false at the end of the input or on an error
   // (then error() is not empty). After false, every later call returns false.
@@ -97,6 +119,9 @@ class TableReader {
   bool fill();  // reads more input into buffer_; false at the end or on an error
   void detectDelimiter();
   bool fail(std::string message, std::uint64_t line);
+  bool overLimit(TableRow& row, RowFault fault, std::string message);
+  bool passOverLine(TableRow& row);
+  bool stopRow(TableRow& row);
   bool append(TableRow& row, const char* from, std::size_t count);
   bool endField(TableRow& row);
   bool finishRow(TableRow& row);
@@ -113,10 +138,13 @@ class TableReader {
   bool started_ = false;   // the byte-order mark and the delimiter are settled
   bool failed_ = false;
   State state_ = State::kFieldStart;
-  std::uint64_t line_ = 1;      // line of the next unread byte
-  std::uint64_t rowLine_ = 1;   // line of the current row's first byte
-  std::size_t rowBytes_ = 0;    // bytes of the current row so far
-  bool rowHasContent_ = false;  // false while the row is a blank line
+  std::uint64_t line_ = 1;       // line of the next unread byte
+  std::uint64_t rowLine_ = 1;    // line of the current row's first byte
+  std::size_t rowBytes_ = 0;     // bytes of the current row so far
+  bool rowHasContent_ = false;   // false while the row is a blank line
+  std::uint64_t quoteLine_ = 1;  // line of the last opening quote
+  std::uint64_t rowsRead_ = 0;   // rows handed out whole
+  bool keepOverLimitRows_ = false;
   std::uint64_t bytesRead_ = 0;
   std::string error_;
   std::uint64_t errorLine_ = 0;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/ascii.h"
+#include "host/text/accent_folding.h"
 #include "query/lookup_texts.h"
 
 namespace qvxhost {
@@ -29,7 +30,8 @@ std::string_view expandWord(std::string_view word) {
 
 void normalizeName(std::string_view text, std::string& out) {
   // The library reads a zero-terminated text: one with a NUL inside is read
-  // up to it, as every lookup would read it.
+  // up to it, as every lookup would read it (the checker refuses such a row
+  // before it gets here).
   const std::string terminated(text.substr(0, text.find('\0')));
   qvx::internal::readCityText(terminated.c_str(), out);
   for (char& c : out) c = upperAscii(c);
@@ -41,8 +43,11 @@ std::string normalizeName(std::string_view text) {
   return out;
 }
 
-void matchKey(std::string_view text, std::string& out) {
+void matchKey(std::string_view accented, std::string& out) {
   out.clear();
+  std::string folded;
+  foldAccents(accented, folded);
+  const std::string_view text = folded;
   char word[8];  // a word long enough to be an abbreviation, upper-cased
   std::size_t i = 0;
   while (i < text.size()) {

@@ -5,11 +5,12 @@
 //   (white space trimmed at both ends, inner runs of spaces made one space;
 //   qvxconv.h) with ASCII letters upper-cased ("  st.  louis " gives
 //   "ST. LOUIS");
-// - the match key, which ignores how a name is written: every character that
+// - the match key, which ignores how a name is written: accented Latin
+//   letters read as their base letters (accent_folding.h), every character that
 //   is not a letter or digit separates words, the abbreviations ST, STE, FT,
 //   MT and PT become SAINT, SAINTE, FORT, MOUNT and POINT, and the words are
 //   joined without spaces ("ST. LOUIS", "Saint-Louis" and "SAINTLOUIS" all
-//   give "SAINTLOUIS");
+//   give "SAINTLOUIS"; "Cañon City" gives "CANONCITY");
 // - the distance between two match keys, for misspellings (edit_distance.h).
 #ifndef QVX_HOST_TEXT_NAME_MATCHING_H
 #define QVX_HOST_TEXT_NAME_MATCHING_H

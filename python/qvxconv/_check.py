@@ -25,7 +25,7 @@ def check(self: Any, rows: Iterable[Any], batch_size: int = BATCH_SIZE) -> Itera
 
         >>> for result in idx.check([("63101", "St. Louis", "MO")]):
         ...     print(result.status, result.city_expected)
-        fixable SAINT LOUIS
+        fixable Saint Louis
     """
     if batch_size < 1:
         raise ValueError("batch_size must be at least 1")

@@ -11,7 +11,8 @@ if TYPE_CHECKING:
     import pandas
 
 # The columns that check_frame adds, in order: the fields of CheckResult.
-VERDICT_COLUMNS = ["status", "reason", "city_expected", "state_expected", "suggestion"]
+VERDICT_COLUMNS = ["status", "reason", "zip_expected", "city_expected", "state_expected",
+                   "suggestion"]
 
 
 def _column_texts(frame: pandas.DataFrame, name: str) -> list[Any]:
@@ -34,7 +35,7 @@ def check_with(index: Index, frame: pandas.DataFrame, zip: str = "zip", city: st
 def check_frame(frame: pandas.DataFrame, index: Index | str | os.PathLike[str] | None = None, *,
                 zip: str = "zip", city: str = "city", state: str = "state") -> pandas.DataFrame:
     """The frame, copied, with the verdict on each row in five added columns:
-    status ("ok", "fixable", "invalid"), reason, city_expected,
+    status ("ok", "fixable", "invalid"), reason, zip_expected, city_expected,
     state_expected and suggestion (see CheckResult).
 
     The rows' texts come from the columns named by zip, city and state. A
@@ -45,7 +46,7 @@ def check_frame(frame: pandas.DataFrame, index: Index | str | os.PathLike[str] |
         >>> frame = pandas.DataFrame({"zip": ["63101"], "city": ["St. Louis"],
         ...                           "state": ["MO"]})
         >>> qvxconv.check_frame(frame)["city_expected"].tolist()
-        ['SAINT LOUIS']
+        ['Saint Louis']
     """
     if isinstance(index, Index):
         return check_with(index, frame, zip, city, state)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/check/list_checker.h"
 #include "index.h"
 #include "python_types.h"
 
@@ -90,8 +91,10 @@ py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
                            const std::vector<std::string>& stateTexts) {
   std::vector<qvxhost::CheckResult> results(zipTexts.size());
   withoutGil([&](qvxhost::AddressChecker& checker) {
+    // The rows of one call are one list: a corrected city takes their case.
+    qvxhost::ListChecker list(checker);
     for (std::size_t i = 0; i < results.size(); ++i)
-      results[i] = checker.check(zipTexts[i], cityTexts[i], stateTexts[i]);
+      results[i] = list.check(zipTexts[i], cityTexts[i], stateTexts[i]);
   });
   py::list records(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) records[i] = makeCheckResult(results[i]);

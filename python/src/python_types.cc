@@ -134,13 +134,16 @@ py::object makePlace(py::object zip, const char* city, const char* state) {
 py::object makeCheckResult(const qvxhost::CheckResult& result) {
   // Most rows are right: they share one record, as a tuple may.
   const bool plainOk = result.verdict == qvxhost::Verdict::kOk && result.reason.empty() &&
-                       result.cityExpected.empty() && result.stateExpected.empty() &&
-                       result.suggestion.empty();
+                       result.zipExpected.empty() && result.cityExpected.empty() &&
+                       result.stateExpected.empty() && result.suggestion.empty();
   if (plainOk && types.okResult != nullptr)
     return py::reinterpret_borrow<py::object>(types.okResult);
-  std::array<py::object, 5> items = {
+  std::array<py::object, 6> items = {
       py::reinterpret_borrow<py::object>(types.verdictNames[static_cast<int>(result.verdict)]),
-      textOf(result.reason), textOf(result.cityExpected), textOf(result.stateExpected),
+      textOf(result.reason),
+      textOf(result.zipExpected),
+      textOf(result.cityExpected),
+      textOf(result.stateExpected),
       textOf(result.suggestion)};
   py::object record = makeRecord(types.checkResult, items);
   if (plainOk) types.okResult = py::object(record).release().ptr();

@@ -10,41 +10,41 @@ import qvxconv
 from qvxconv import CheckResult
 
 # Rows of the address checker's own tests, with the verdict, the start of
-# the reason, the corrected city and state, and the suggestion.
+# the reason, the corrected ZIP code, city and state (empty for a field the
+# fix leaves as it is), and the suggestion.
 ROWS = [
-    ("63101", "Saint Louis", "MO", "ok", "", "", "", ""),
-    ("63101", "  saint   LOUIS ", " mo", "ok", "", "", "", ""),
-    ("63101-1234", "SAINT LOUIS", "MO", "ok", "", "", "", ""),
-    ("01101", "springfield", "ma", "ok", "", "", "", ""),
-    ("63101", "St. Louis", "MO", "fixable", "city written differently", "SAINT LOUIS", "MO", ""),
-    ("76101", "Ft Worth", "TX", "fixable", "city written differently", "FORT WORTH", "TX", ""),
-    ("83814", "Coeur D Alene", "ID", "fixable", "city written differently", "COEUR D'ALENE",
-     "ID", ""),
-    ("90210", "Bevrly Hils", "CA", "fixable", "city misspelled", "BEVERLY HILLS", "CA", ""),
-    ("90210", "Bev Hills", "CA", "invalid", "city not in the state", "", "", ""),
-    ("63101", "St Louis", "missouri", "fixable", "city written differently; state given by name",
-     "SAINT LOUIS", "MO", ""),
-    ("90210", "Beverly Hills", "NV", "fixable", "state does not match the ZIP code",
-     "BEVERLY HILLS", "CA", ""),
-    ("62701", "Springfield", "MO", "invalid", "ZIP code belongs to another place: SPRINGFIELD, IL",
-     "", "", ""),
+    ("63101", "Saint Louis", "MO", "ok", "", "", "", "", ""),
+    ("63101", "  saint   LOUIS ", " mo", "ok", "", "", "", "", ""),
+    ("63101-1234", "SAINT LOUIS", "MO", "ok", "", "", "", "", ""),
+    ("01101", "springfield", "ma", "ok", "", "", "", "", ""),
+    ("63101", "St. Louis", "MO", "fixable", "city_written_differently", "", "Saint Louis", "",
+     ""),
+    ("76101", "Ft Worth", "TX", "fixable", "city_written_differently", "", "Fort Worth", "", ""),
+    ("83814", "Coeur d'Alene", "ID", "fixable", "city_written_differently", "", "Coeur D Alene",
+     "", ""),
+    ("90210", "Bevrly Hils", "CA", "fixable", "city_misspelled", "", "Beverly Hills", "", ""),
+    ("90210", "Bev Hills", "CA", "invalid", "city_not_in_state", "", "", "", ""),
+    ("63101", "St Louis", "missouri", "fixable", "city_written_differently", "", "Saint Louis",
+     "", ""),
+    ("90210", "Beverly Hills", "NV", "fixable", "state_not_of_zip", "", "", "CA", ""),
+    ("62701", "Springfield", "MO", "invalid", "zip_other_place: SPRINGFIELD, IL", "", "", "", ""),
     ("63101", "Chicago", "MO", "invalid",
-     "city not in the state: the ZIP code belongs to SAINT LOUIS, MO", "", "", ""),
-    ("99999", "Nowhere", "CA", "invalid", "ZIP code unknown", "", "", ""),
-    ("63l01", "Saint Louis", "MO", "invalid", "ZIP code malformed", "", "", ""),
-    ("", "Saint Louis", "MO", "invalid", "ZIP code malformed", "", "", ""),
-    ("63101", "Saint Louis", "Atlantis", "invalid", "state unknown: ATLANTIS", "", "",
+     "city_not_in_state: the ZIP code belongs to SAINT LOUIS, MO", "", "", "", ""),
+    ("99999", "Nowhere", "CA", "invalid", "zip_unknown", "", "", "", ""),
+    ("63l01", "Saint Louis", "MO", "invalid", "zip_malformed", "", "", "", ""),
+    ("", "Saint Louis", "MO", "invalid", "zip_missing", "", "", "", ""),
+    ("63101", "Saint Louis", "Atlantis", "invalid", "state_unknown: ATLANTIS", "", "", "",
      "SAINT LOUIS, MO"),
-    ("63101", "Saint Louis", " ", "invalid", "state missing", "", "", "SAINT LOUIS, MO"),
-    ("63101", "", "MO", "invalid", "city missing", "", "", "SAINT LOUIS, MO"),
+    ("63101", "Saint Louis", " ", "fixable", "state_missing", "", "", "MO", ""),
+    ("63101", "", "MO", "invalid", "city_missing", "", "", "", "SAINT LOUIS, MO"),
 ]
 
 
 def _agrees(result: CheckResult, expected: tuple) -> bool:
-    status, reason, city, state, suggestion = expected
+    status, reason, zip_code, city, state, suggestion = expected
     return (result.status == status and result.reason.startswith(reason)
-            and (result.city_expected, result.state_expected, result.suggestion)
-            == (city, state, suggestion))
+            and (result.zip_expected, result.city_expected, result.state_expected,
+                 result.suggestion) == (zip_code, city, state, suggestion))
 
 
 @pytest.mark.parametrize("row", ROWS, ids=[f"{r[0]}|{r[1]}|{r[2]}" for r in ROWS])
@@ -67,8 +67,9 @@ def test_rows_of_every_shape_in_small_batches(idx):
 def test_missing_and_numeric_cells(idx):
     results = list(idx.check([(None, "Saint Louis", "MO"), (63101, "Saint Louis", float("nan")),
                               (501.0, "Holtsville", "NY")]))
-    assert [r.reason for r in results[:2]] == ["ZIP code malformed", "state missing"]
-    assert results[2].status == "ok"
+    assert [r.reason for r in results[:2]] == ["zip_missing", "state_missing"]
+    # A ZIP code column read as numbers lost its leading zeros.
+    assert results[2][:3] == ("fixable", "zip_padded: read 501 as 00501", "00501")
 
 
 @pytest.mark.parametrize("rows, error", [([("63101", "Saint Louis")], TypeError),
@@ -112,7 +113,7 @@ def _frame():
 def test_check_frame_adds_the_verdict_columns():
     frame = _frame()
     checked = qvxconv.check_frame(frame)
-    assert list(checked.columns) == ["zip", "city", "state", "status", "reason",
+    assert list(checked.columns) == ["zip", "city", "state", "status", "reason", "zip_expected",
                                      "city_expected", "state_expected", "suggestion"]
     assert list(frame.columns) == ["zip", "city", "state"]  # the caller's frame is kept
     for (_, result), row in zip(checked.iterrows(), ROWS):

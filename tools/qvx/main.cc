@@ -221,8 +221,9 @@ int main(int argc, char** argv) {
   check->add_flag("--no-header", checkOptions.noHeader, "The first row is data, not a header");
   check->add_flag("--json", checkOptions.json, "Write one JSON object per row instead of CSV");
   check->add_flag("--only-problems", checkOptions.onlyProblems, "Leave out the rows that are ok");
-  check->add_flag("--fix", checkOptions.fix,
-                  "Write the corrected city and state into the columns of fixable rows");
+  check->add_flag(
+      "--fix", checkOptions.fix,
+      "Write the corrections into the ZIP code, city and state columns of fixable rows");
 
   qvxtool::ServeOptions serveOptions;
   CLI::App* serve = app.add_subcommand(

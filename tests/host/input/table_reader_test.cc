@@ -139,6 +139,71 @@ TEST(TableReader, StopsWithTheLineOfTheFault) {
   }
 }
 
+// A reader that keeps rows past the limits: each such row is one marked row,
+// and the reading goes on from the next line; a first row past the limits,
+// or a line without end, still stops it.
+TEST(TableReader, KeepsRowsPastTheLimitsAndGoesOn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    // Each row read: its line and its fault text (empty for a row of fields).
+    std::vector<std::pair<std::uint64_t, std::string>> rows;
+    std::string error;
+  };
+  const std::string tooLong = "a row is longer than 65536 bytes";
+  const std::string tooWide = "a row has more than 1024 fields";
+  const Case cases[] = {
+      {"row too long",
+       "a,b\n" + std::string(kMaxRowBytes + 1, 'x') + "\n1,2\n",
+       {{1, ""}, {2, tooLong}, {3, ""}},
+       ""},
+      {"quoted field too long, CR line ends",
+       "a,b\r\n1,\"" + std::string(kMaxRowBytes, 'x') + "\"\r\n1,2\r\n",
+       {{1, ""}, {2, tooLong}, {3, ""}},
+       ""},
+      {"too many fields, simple line",
+       "a\n" + std::string(kMaxFields, ',') + "\n1\n",
+       {{1, ""}, {2, tooWide}, {3, ""}},
+       ""},
+      {"too many fields, quoted",
+       "a\n\"x\"" + std::string(kMaxFields, ',') + "\n1\n",
+       {{1, ""}, {2, tooWide}, {3, ""}},
+       ""},
+      {"too many fields on the last line",
+       "a\n" + std::string(kMaxFields, ','),
+       {{1, ""}, {2, tooWide}},
+       ""},
+      {"quote open to the end",
+       "a,b\n1,2\n3,\"x\n\n4,5\n",
+       {{1, ""}, {2, ""}, {3, "the quote opened on line 3 is not closed by the end of the input"}},
+       ""},
+      {"a first line past the limits", std::string(kMaxRowBytes + 1, 'x') + "\n1,2\n", {}, tooLong},
+      {"no line end after the header",
+       "a,b\n" + std::string(kMaxSkippedBytes + kMaxRowBytes, '\0'),
+       {{1, ""}},
+       "a line runs on for more than 1048576 bytes: this is not a table"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{7}, kChunkBytes}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+      MemoryFile file(c.text);
+      TableReader reader(file.fd(), 0, chunk);
+      reader.keepOverLimitRows();
+      TableRow row;
+      std::vector<std::pair<std::uint64_t, std::string>> rows;
+      while (reader.next(row)) {
+        rows.emplace_back(row.line(), row.faultText());
+        EXPECT_EQ(row.fault() == RowFault::kNone, row.faultText().empty());
+        if (row.fault() != RowFault::kNone) {
+          EXPECT_EQ(row.size(), 0u);
+        }
+      }
+      EXPECT_EQ(rows, c.rows);
+      EXPECT_EQ(reader.error(), c.error);
+    }
+  }
+}
+
 TEST(TableReader, OpenGivesTheSystemsReason) {
   std::string error;
   EXPECT_EQ(TableReader::open("/nonexistent/table.csv", &error), nullptr);

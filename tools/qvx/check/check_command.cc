@@ -13,7 +13,9 @@
 #include "check/check_progress.h"
 #include "exit_status.h"
 #include "host/check/address_checker.h"
-#include "host/check/table_check.h"
+#include "host/check/list_checker.h"
+#include "host/input/column_mapping.h"
+#include "host/input/merged_columns.h"
 #include "host/input/table_reader.h"
 
 namespace qvxtool {
@@ -30,11 +32,9 @@ class CheckSummary {
   }
   bool allOk() const { return perVerdict_[1] == 0 && perVerdict_[2] == 0; }
 
-  std::uint64_t rows() const { return perVerdict_[0] + perVerdict_[1] + perVerdict_[2]; }
-
   void print(std::FILE* out) const {
-    std::fprintf(out, "qvx: checked %llu %s: %llu ok, %llu fixable, %llu invalid\n",
-                 static_cast<unsigned long long>(rows()), rows() == 1 ? "row" : "rows",
+    std::fprintf(out, "qvx: checked %llu rows: %llu ok, %llu fixable, %llu invalid\n",
+                 static_cast<unsigned long long>(perVerdict_[0] + perVerdict_[1] + perVerdict_[2]),
                  static_cast<unsigned long long>(perVerdict_[0]),
                  static_cast<unsigned long long>(perVerdict_[1]),
                  static_cast<unsigned long long>(perVerdict_[2]));
@@ -61,77 +61,127 @@ std::uint64_t fileSize(const std::string& path) {
   return status == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+// One input, opened and mapped before any row is written, so that the output
+// has one set of columns for every input.
+struct Input {
+  std::string shown;  // the name in messages
+  std::uint64_t size = 0;
+  std::unique_ptr<qvxhost::TableReader> reader;
+  qvxhost::TableRow row;  // the first data row once opened
+  bool haveRow = false;
+  qvxhost::ColumnMap map;
+  std::size_t table = 0;  // its number in the merged columns
+};
+
+void sayReadError(const Input& input) {
+  std::fprintf(stderr, "qvx: %s:%llu: %s\n", input.shown.c_str(),
+               static_cast<unsigned long long>(input.reader->errorLine()),
+               input.reader->error().c_str());
+}
+
+// Opens the input, maps its columns and adds them to merged. Returns false,
+// after a message, when it cannot be read or mapped.
+bool openInput(const std::string& path, const CheckOptions& options, qvxhost::MergedColumns& merged,
+               Input& input) {
+  input.shown = path == "-" ? "standard input" : path;
+  input.size = fileSize(path);
+  std::string error;
+  input.reader = qvxhost::TableReader::open(path, &error);
+  if (!input.reader) {
+    std::fprintf(stderr, "qvx: cannot read %s: %s\n", input.shown.c_str(), error.c_str());
+    return false;
+  }
+  input.reader->keepOverLimitRows();
+  if (!input.reader->next(input.row)) {
+    if (!input.reader->error().empty()) {
+      sayReadError(input);
+      return false;
+    }
+    return true;  // an empty input has no rows to check
+  }
+  qvxhost::MappingOptions mapping;
+  mapping.columns = options.columns;
+  mapping.noHeader = options.noHeader;
+  const qvxhost::MappingResult mapped =
+      qvxhost::mapColumns(input.row.fields(), input.reader->delimiter(), mapping);
+  if (!mapped.map) {
+    std::fprintf(stderr, "qvx: %s: %s", input.shown.c_str(), mapped.error.c_str());
+    return false;
+  }
+  input.map = *mapped.map;
+  const std::span<const std::string> first = input.row.fields();
+  input.table = merged.addTable(input.map.firstRowIsHeader ? first : std::span<const std::string>(),
+                                input.map, first.size());
+  input.haveRow = !input.map.firstRowIsHeader || input.reader->next(input.row);
+  return true;
+}
+
 struct CheckRun {
   const CheckOptions& options;
-  qvxhost::AddressChecker& checker;
+  qvxhost::ListChecker& checker;
+  const qvxhost::MergedColumns& merged;
   CheckWriter& writer;
   CheckSummary& summary;
   CheckProgress& progress;
   std::uint64_t rows = 0;
+  std::vector<std::string> fields, values;  // reused from row to row
 };
 
-// Checks the rows of one input. Returns false, after a message, when the
-// input cannot be read or its columns cannot be mapped.
-bool checkInput(CheckRun& run, const std::string& path) {
-  const std::string shown = path == "-" ? "standard input" : path;
-  std::string error;
-  std::unique_ptr<qvxhost::TableReader> reader = qvxhost::TableReader::open(path, &error);
-  if (!reader) {
-    std::fprintf(stderr, "qvx: cannot read %s: %s\n", shown.c_str(), error.c_str());
+// Checks the rows of one opened input. Returns false, after a message, when
+// the reading stopped before the end (a read error, or what is not a table).
+bool checkInput(CheckRun& run, Input& input) {
+  if (!input.reader) return true;
+  run.progress.startInput(input.shown, input.size);
+  const std::size_t width = run.merged.placesOf(input.table).size();
+  for (; input.haveRow; input.haveRow = input.reader->next(input.row)) {
+    const qvxhost::CheckResult result = run.checker.checkRow(input.row, input.map);
+    run.summary.add(result);
+    run.progress.update(++run.rows, input.reader->bytesRead());
+    if (run.options.onlyProblems && result.verdict == qvxhost::Verdict::kOk) continue;
+    run.fields.assign(input.row.fields().begin(), input.row.fields().end());
+    if (run.options.fix) qvxhost::applyFix(result, input.map, run.fields);
+    run.merged.place(input.table, run.fields, run.values);
+    const std::span<const std::string> extra =
+        std::span<const std::string>(run.fields).subspan(std::min(width, run.fields.size()));
+    run.writer.writeRow(run.values, extra, input.shown, input.row.line(), result);
+  }
+  if (!input.reader->error().empty()) {
+    run.progress.finish();
+    sayReadError(input);
     return false;
   }
-  run.progress.startInput(shown, fileSize(path));
-  qvxhost::TableCheckOptions options;
-  options.columns = run.options.columns;
-  options.noHeader = run.options.noHeader;
-  options.fix = run.options.fix;
-  qvxhost::TableCheckEvents events;
-  events.header = [&](std::span<const std::string> names) { run.writer.setHeader(names); };
-  events.row = [&](const qvxhost::TableRow& row, const qvxhost::CheckResult& result,
-                   const qvxhost::RowFix& fix) {
-    run.summary.add(result);
-    run.progress.update(++run.rows, reader->bytesRead());
-    if (!run.options.onlyProblems || result.verdict != qvxhost::Verdict::kOk)
-      run.writer.writeRow(row.fields(), row.line(), result, fix);
-    return true;
-  };
-  const qvxhost::TableCheckStop stop = qvxhost::checkTable(*reader, run.checker, options, events);
-  if (stop.error.empty()) return true;
-  run.progress.finish();
-  if (reader->error().empty()) {
-    std::fprintf(stderr, "qvx: %s: %s", shown.c_str(), stop.error.c_str());  // the columns' fault
-  } else {
-    std::fprintf(stderr, "qvx: %s:%llu: %s\n", shown.c_str(),
-                 static_cast<unsigned long long>(stop.line), stop.error.c_str());
-  }
-  return false;
+  return true;
 }
 
 }  // namespace
 
 int runCheck(const QueryOptions& queryOptions, const CheckOptions& options) {
+  std::vector<std::string> paths = options.inputs;
+  if (paths.empty()) paths.push_back("-");
+  std::vector<Input> inputs(paths.size());
+  qvxhost::MergedColumns merged;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (!openInput(paths[i], options, merged, inputs[i])) return kExitUsage;
+
   OpenIndex index;
   Answer failure;
   if (!openIndex(queryOptions, index, failure)) return printAnswer(queryOptions, failure);
-
-  qvxhost::AddressChecker checker(*index.converter);
+  qvxhost::AddressChecker addressChecker(*index.converter);
+  qvxhost::ListChecker checker(addressChecker);
   CheckWriter writer(stdout, options.json);
+  writer.setColumns(merged.hasHeader() ? merged.names() : std::vector<std::string>());
   CheckSummary summary;
   CheckProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
-  CheckRun run{options, checker, writer, summary, progress};
+  CheckRun run{options, checker, merged, writer, summary, progress, 0, {}, {}};
 
-  std::vector<std::string> inputs = options.inputs;
-  if (inputs.empty()) inputs.push_back("-");
   bool readAll = true;
-  for (const std::string& input : inputs) {
+  for (Input& input : inputs) {
     readAll = checkInput(run, input);
     if (!readAll) break;
   }
   progress.finish();
   const bool written = writer.flush();
-  // An input that could not be read before its first row has said why; a
-  // summary of no rows would only bury that.
-  if (readAll || summary.rows() > 0) summary.print(stderr);
+  summary.print(stderr);
   if (!written) {
     std::fprintf(stderr, "qvx: cannot write the output\n");
     return kExitUsage;

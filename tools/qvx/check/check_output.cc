@@ -3,38 +3,30 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "host/check/verdict_columns.h"
+
 namespace qvxtool {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
-constexpr const char* kAddedColumns[] = {"status", "reason", "city_expected", "state_expected",
-                                         "suggestion"};
-
-const std::string& fixedField(std::span<const std::string> fields, std::size_t i,
-                              const CheckWriter::Fix& fix) {
-  if (fix.city != nullptr && i == fix.cityColumn) return *fix.city;
-  if (fix.state != nullptr && i == fix.stateColumn) return *fix.state;
-  return fields[i];
-}
 
 }  // namespace
 
-void CheckWriter::setHeader(std::span<const std::string> names) {
-  header_.assign(names.begin(), names.end());
-  if (json_ || headerWritten_ || names.empty()) return;
-  headerWritten_ = true;
-  for (const std::string& name : names) {
+void CheckWriter::setColumns(std::span<const std::string> names) {
+  names_.assign(names.begin(), names.end());
+  if (json_ || names.empty()) return;
+  for (const std::string& name : qvxhost::verdictColumnNames(names)) {
     appendCsvField(name);
     buffer_.push_back(',');
   }
-  for (const char* name : kAddedColumns) {
-    buffer_ += name;
+  for (const std::string& name : names) {
+    appendCsvField(name);
     buffer_.push_back(',');
   }
   buffer_.back() = '\n';
 }
 
-void CheckWriter::appendCsvField(const std::string& text) {
+void CheckWriter::appendCsvField(std::string_view text) {
   const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
     return c == ',' || c == '"' || c == '\n' || c == '\r';
   });
@@ -50,48 +42,53 @@ void CheckWriter::appendCsvField(const std::string& text) {
   buffer_.push_back('"');
 }
 
-void CheckWriter::writeRow(std::span<const std::string> fields, std::uint64_t line,
-                           const qvxhost::CheckResult& result, const Fix& fix) {
+void CheckWriter::writeRow(std::span<const std::string> values, std::span<const std::string> extra,
+                           const std::string& file, std::uint64_t line,
+                           const qvxhost::CheckResult& result) {
   if (json_) {
-    writeJsonRow(fields, line, result, fix);
+    writeJsonRow(values, extra, file, line, result);
   } else {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      appendCsvField(fixedField(fields, i, fix));
+    for (const std::string_view value : qvxhost::verdictValues(result)) {
+      appendCsvField(value);
       buffer_.push_back(',');
     }
-    buffer_ += qvxhost::verdictName(result.verdict);
-    buffer_.push_back(',');
-    appendCsvField(result.reason);
-    buffer_.push_back(',');
-    appendCsvField(result.cityExpected);
-    buffer_.push_back(',');
-    appendCsvField(result.stateExpected);
-    buffer_.push_back(',');
-    appendCsvField(result.suggestion);
-    buffer_.push_back('\n');
+    for (const std::string& value : values) {
+      appendCsvField(value);
+      buffer_.push_back(',');
+    }
+    for (const std::string& value : extra) {
+      appendCsvField(value);
+      buffer_.push_back(',');
+    }
+    buffer_.back() = '\n';
   }
   if (buffer_.size() >= kFlushBytes) flush();
 }
 
-void CheckWriter::writeJsonRow(std::span<const std::string> fields, std::uint64_t line,
-                               const qvxhost::CheckResult& result, const Fix& fix) {
+void CheckWriter::writeJsonRow(std::span<const std::string> values,
+                               std::span<const std::string> extra, const std::string& file,
+                               std::uint64_t line, const qvxhost::CheckResult& result) {
   nlohmann::ordered_json row;
+  row["file"] = file;
   row["line"] = line;
-  if (header_.empty()) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(fixedField(fields, i, fix));
-    row["fields"] = std::move(values);
+  const auto fieldNames = qvxhost::verdictFieldNames();
+  const auto fieldValues = qvxhost::verdictValues(result);
+  for (std::size_t i = 0; i < fieldNames.size(); ++i)
+    row[std::string(fieldNames[i])] = std::string(fieldValues[i]);
+  if (names_.empty()) {
+    row["row"] = nlohmann::ordered_json(std::vector<std::string>(values.begin(), values.end()));
   } else {
-    // Values beyond the header's names are kept by their column number.
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      row[i < header_.size() ? header_[i] : "column_" + std::to_string(i + 1)] =
-          fixedField(fields, i, fix);
+    nlohmann::ordered_json own = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      // Two input columns of one name keep both values: the later one under
+      // its column number.
+      const std::string& name = names_[i];
+      own[own.contains(name) ? "column_" + std::to_string(i + 1) : name] = values[i];
+    }
+    row["row"] = std::move(own);
   }
-  row["status"] = qvxhost::verdictName(result.verdict);
-  row["reason"] = result.reason;
-  row["city_expected"] = result.cityExpected;
-  row["state_expected"] = result.stateExpected;
-  row["suggestion"] = result.suggestion;
+  if (!extra.empty())
+    row["extra"] = nlohmann::ordered_json(std::vector<std::string>(extra.begin(), extra.end()));
   // Texts are bytes as the input held them; bytes that are not UTF-8 are replaced.
   buffer_ += row.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   buffer_.push_back('\n');

@@ -1,6 +1,15 @@
-// check_output.h: writes the rows of `qvx check` with their verdicts, as CSV
-// (the input's columns, then status, reason, city_expected, state_expected,
-// suggestion) or as one JSON object per row, through a buffer of its own.
+// check_output.h: writes the rows of `qvx check` with their verdicts, through
+// a buffer of its own, as CSV or as one JSON object per row.
+//
+// CSV: the added columns first (verdict_columns.h: check_status,
+// check_reason, ...), then the input's columns as merged_columns.h lays them
+// out, then any extra fields of the row. Putting the added columns first
+// keeps them under their names however many fields a row has.
+// JSON: {"file", "line", "status", "reason", "zip_expected", "city_expected",
+// "state_expected", "suggestion", "row", "extra"}: the input's values live in
+// "row" (an object by column name, or an array when no input has a header)
+// and "extra" (an array, only when the row has extra fields), so no input
+// column can take the place of an added field.
 #ifndef QVX_TOOL_CHECK_CHECK_OUTPUT_H
 #define QVX_TOOL_CHECK_CHECK_OUTPUT_H
 
@@ -10,7 +19,6 @@
 #include <vector>
 
 #include "host/check/address_checker.h"
-#include "host/check/table_check.h"
 
 namespace qvxtool {
 
@@ -21,31 +29,28 @@ class CheckWriter {
   CheckWriter(const CheckWriter&) = delete;
   CheckWriter& operator=(const CheckWriter&) = delete;
 
-  // The input's header row, or none (an empty span) when the input has no
-  // header. CSV output writes the header line once, on the first call;
-  // JSON output names each row's values after the header of its own file.
-  void setHeader(std::span<const std::string> names);
+  // The output's column names (empty when no input has a header); CSV output
+  // writes its header line here. Call once, before the rows.
+  void setColumns(std::span<const std::string> names);
 
-  // One row: its fields as the input held them, with the city and state
-  // columns' values replaced by `cityFix` and `stateFix` when those are given.
-  // REQUIRES: cityColumn and stateColumn < fields.size() when fixes are given.
-  using Fix = qvxhost::RowFix;
-  void writeRow(std::span<const std::string> fields, std::uint64_t line,
-                const qvxhost::CheckResult& result, const Fix& fix);
+  // One row: its values in the output's columns, the fields beyond them, and
+  // where it came from.
+  void writeRow(std::span<const std::string> values, std::span<const std::string> extra,
+                const std::string& file, std::uint64_t line, const qvxhost::CheckResult& result);
 
   // Writes out what is buffered; false when the output failed (now or before).
   bool flush();
 
  private:
-  void appendCsvField(const std::string& text);
-  void writeJsonRow(std::span<const std::string> fields, std::uint64_t line,
-                    const qvxhost::CheckResult& result, const Fix& fix);
+  void appendCsvField(std::string_view text);
+  void writeJsonRow(std::span<const std::string> values, std::span<const std::string> extra,
+                    const std::string& file, std::uint64_t line,
+                    const qvxhost::CheckResult& result);
 
   std::FILE* out_;
   bool json_;
-  bool headerWritten_ = false;
   bool failed_ = false;
-  std::vector<std::string> header_;
+  std::vector<std::string> names_;
   std::string buffer_;
 };
 

@@ -7,10 +7,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "check/check_output.h"
-#include "host/check/table_check.h"
+#include "host/check/list_checker.h"
+#include "host/input/merged_columns.h"
+#include "host/input/table_reader.h"
 #include "serve/answer_response.h"
 #include "serve/routes.h"
 
@@ -104,6 +107,55 @@ bool flagArgument(const HttpRequest& request, const char* name) {
   return value == "1" || value == "true";
 }
 
+// Checks every row of the list in reader as `qvx check` checks one input,
+// writing each (or each that is not ok) to writer; lines, when given, are
+// the NDJSON body's lines of the rows. Returns why the list could not be
+// checked to its end, or an empty text.
+std::string checkList(qvxhost::TableReader& reader, qvxhost::AddressChecker& addressChecker,
+                      CheckWriter& writer, bool fix, bool onlyProblems,
+                      const std::vector<std::uint64_t>* lines) {
+  qvxhost::TableRow row;
+  const auto readerStop = [&reader] {
+    if (reader.error().empty()) return std::string();
+    std::string message = reader.error();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    return "line " + std::to_string(reader.errorLine()) + ": " + message;
+  };
+  if (!reader.next(row)) return readerStop();
+  const qvxhost::MappingResult mapped =
+      qvxhost::mapColumns(row.fields(), reader.delimiter(), qvxhost::MappingOptions());
+  if (!mapped.map) {
+    std::string message = mapped.error;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    return message;
+  }
+  const qvxhost::ColumnMap& map = *mapped.map;
+  qvxhost::MergedColumns merged;
+  const std::span<const std::string> first = row.fields();
+  const std::size_t table = merged.addTable(
+      map.firstRowIsHeader ? first : std::span<const std::string>(), map, first.size());
+  writer.setColumns(merged.hasHeader() ? merged.names() : std::vector<std::string>());
+  const std::size_t width = merged.placesOf(table).size();
+  qvxhost::ListChecker checker(addressChecker);
+  std::vector<std::string> fields;
+  std::vector<std::string> values;
+  std::size_t rowIndex = 0;
+  for (bool haveRow = !map.firstRowIsHeader || reader.next(row); haveRow;
+       haveRow = reader.next(row)) {
+    const qvxhost::CheckResult result = checker.checkRow(row, map);
+    const std::uint64_t line = lines != nullptr ? (*lines)[rowIndex] : row.line();
+    ++rowIndex;
+    if (onlyProblems && result.verdict == qvxhost::Verdict::kOk) continue;
+    fields.assign(row.fields().begin(), row.fields().end());
+    if (fix) qvxhost::applyFix(result, map, fields);
+    merged.place(table, fields, values);
+    const std::span<const std::string> extra =
+        std::span<const std::string>(fields).subspan(std::min(width, fields.size()));
+    writer.writeRow(values, extra, "request", line, result);
+  }
+  return readerStop();
+}
+
 }  // namespace
 
 HttpResponse checkRoute(RouteContext& context) {
@@ -123,40 +175,25 @@ HttpResponse checkRoute(RouteContext& context) {
   char* output = nullptr;
   std::size_t outputSize = 0;
   std::FILE* out = ::open_memstream(&output, &outputSize);
-  qvxhost::TableCheckStop stop;
+  std::string stop;  // why the list could not be checked to its end
   bool written = false;
   {
     CheckWriter writer(out, format != "csv");
     qvxhost::TableReader reader(fd);
-    qvxhost::TableCheckOptions options;
-    options.fix = flagArgument(request, "fix");
+    reader.keepOverLimitRows();
+    const bool fix = flagArgument(request, "fix");
     const bool onlyProblems = flagArgument(request, "only_problems");
-    std::size_t rowIndex = 0;
-    qvxhost::TableCheckEvents events;
-    events.header = [&](std::span<const std::string> names) { writer.setHeader(names); };
-    events.row = [&](const qvxhost::TableRow& row, const qvxhost::CheckResult& result,
-                     const qvxhost::RowFix& fix) {
-      const std::uint64_t line = ndjson ? ndjsonLines[rowIndex] : row.line();
-      ++rowIndex;
-      if (!onlyProblems || result.verdict != qvxhost::Verdict::kOk)
-        writer.writeRow(row.fields(), line, result, fix);
-      return true;
-    };
     const std::shared_ptr<ServedIndex> served = context.indexes.current();
     ServedIndex::Lease lease = served->lease();
-    stop = qvxhost::checkTable(reader, lease.checker(), options, events);
+    stop = checkList(reader, lease.checker(), writer, fix, onlyProblems,
+                     ndjson ? &ndjsonLines : nullptr);
     written = writer.flush();
   }
   std::fclose(out);
   ::close(fd);
   std::string body(output != nullptr ? output : "", outputSize);
   std::free(output);
-  if (!stop.error.empty()) {
-    std::string message = stop.error;
-    while (!message.empty() && message.back() == '\n') message.pop_back();
-    if (stop.line != 0) message = "line " + std::to_string(stop.line) + ": " + message;
-    return jsonError(400, message);
-  }
+  if (!stop.empty()) return jsonError(400, stop);
   if (!written) return jsonError(500, "internal error");
   return {200,
           format == "csv" ? "text/csv; charset=utf-8" : "application/x-ndjson",
