@@ -28,8 +28,7 @@ int runBuild(const BuildOptions& options) {
   if (!options.date.empty()) {
     request.date = qvxhost::parseDataDate(options.date);
     if (!request.date) {
-      std::fprintf(stderr, "qvx: --date %s %s
-", options.date.c_str(),
+      std::fprintf(stderr, "qvx: --date %s %s\n", options.date.c_str(),
                    qvxhost::dataDateFault(options.date).c_str());
       return kExitUsage;
     }
