@@ -204,16 +204,19 @@ std::vector<RowTruth> WriteCheckList(const std::vector<ZipRecord>& records, std:
 Judgement JudgeRow(const RowTruth& truth, const ZipRecord& record, const RowAnswer& answer) {
   const std::string city = UpperCase(record.city);
   const std::string place = city + ", " + record.state;
-  const bool fixedRight = answer.status == "fixable" && answer.cityExpected == city &&
-                          answer.stateExpected == record.state;
+  // A fix names only the fields it changes, the city in the list's own letter
+  // case: a right one changes what the fault broke, to what the record holds.
+  const bool fixable = answer.status == "fixable";
+  const bool cityFixed = fixable && UpperCase(std::string(answer.cityExpected)) == city;
+  const bool stateFixed = fixable && answer.stateExpected == record.state;
   switch (truth.fault) {
     case Fault::kNone:
     case Fault::kZipPlus4:
       return answer.status == "ok" ? Judgement::kRight : Judgement::kWrong;
     case Fault::kAbbreviated:
-      return fixedRight ? Judgement::kRight : Judgement::kWrong;
+      return cityFixed ? Judgement::kRight : Judgement::kWrong;
     case Fault::kMisspelled:
-      if (fixedRight) return Judgement::kRight;
+      if (cityFixed) return Judgement::kRight;
       // Declining names the place the row meant, as the ZIP code's own place
       // or among the equally near ones.
       return answer.status == "invalid" &&
@@ -221,12 +224,12 @@ Judgement JudgeRow(const RowTruth& truth, const ZipRecord& record, const RowAnsw
                  ? Judgement::kDeclined
                  : Judgement::kWrong;
     case Fault::kWrongState:
-      if (fixedRight) return Judgement::kRight;
+      if (stateFixed) return Judgement::kRight;
       return answer.status == "invalid" && Contains(answer.reason, place) ? Judgement::kDeclined
                                                                           : Judgement::kWrong;
     case Fault::kUnknownZip:
-      return answer.status == "invalid" && answer.reason == "ZIP code unknown" ? Judgement::kRight
-                                                                               : Judgement::kWrong;
+      return answer.status == "invalid" && answer.reason == "zip_unknown" ? Judgement::kRight
+                                                                          : Judgement::kWrong;
   }
   return Judgement::kWrong;
 }

@@ -25,9 +25,9 @@
 #include "host/geo/geo_queries.h"
 #include "host/geo/geo_writer.h"
 #include "host/geo/index_identity.h"
+#include "host/geo/reference_scan.h"
 #include "position_csv.h"
 #include "query_timing.h"
-#include "host/geo/reference_scan.h"
 #include "sqlite_rtree.h"
 #include "zipcodes_runner.h"
 

@@ -55,7 +55,7 @@ std::optional<std::uint32_t> zipOf(const std::string& text, Answer& failure) {
   const std::optional<std::uint32_t> number = zipNumberOf(text);
   if (!number)
     failure = Answer::failure(kAnswerRefused, "'" + text + "' is not a ZIP code: " +
-                                              qvx::DescribeResult(qvx::ResultInvalidZip));
+                                                  qvx::DescribeResult(qvx::ResultInvalidZip));
   return number;
 }
 

@@ -15,11 +15,11 @@ namespace qvxhost {
 // One good row. Every text is NUL-terminated, ready for the library's
 // DataSource.
 struct InputRecord {
-  Location at;            // the file and line it came from
-  std::string city;       // trimmed, never empty
-  char zip[6] = {};       // five digits
-  char state[3] = {};     // the city's state: two capitals
-  char zipState[3] = {};  // the ZIP code's own state: two capitals
+  Location at;                 // the file and line it came from
+  std::string city;            // trimmed, never empty
+  char zip[6] = {};            // five digits
+  char state[3] = {};          // the city's state: two capitals
+  char zipState[3] = {};       // the ZIP code's own state: two capitals
   bool stateFromCity = false;  // the state came from a military city name
 
   // The five digits as a number.

@@ -28,12 +28,17 @@ std::optional<LetterCase> letterCaseOf(std::string_view text) {
 std::string inLetterCase(std::string_view text, LetterCase letterCase) {
   std::string out(text);
   bool inWord = false;
+  std::size_t wordLength = 0;
   for (char& c : out) {
     const bool lowerIt =
         letterCase == LetterCase::kLower || (letterCase == LetterCase::kTitle && inWord);
     if (isLetter(c)) c = lowerIt ? lowerAscii(c) : upperAscii(c);
-    inWord =
-        isLetter(c) || isDigit(c) || c == '\'' || (inWord && static_cast<unsigned char>(c) >= 0x80);
+    // An apostrophe after one letter opens a word of its own (O'Fallon,
+    // D'Iberville); after more it is inside one (Martha's).
+    const bool elision = c == '\'' && wordLength == 1;
+    inWord = !elision && (isLetter(c) || isDigit(c) || c == '\'' ||
+                          (inWord && static_cast<unsigned char>(c) >= 0x80));
+    wordLength = inWord ? wordLength + 1 : 0;
   }
   return out;
 }

@@ -20,7 +20,7 @@ ROWS = [
     ("63101", "St. Louis", "MO", "fixable", "city_written_differently", "", "Saint Louis", "",
      ""),
     ("76101", "Ft Worth", "TX", "fixable", "city_written_differently", "", "Fort Worth", "", ""),
-    ("83814", "Coeur d'Alene", "ID", "fixable", "city_written_differently", "", "Coeur D Alene",
+    ("83814", "Coeur D Alene", "ID", "fixable", "city_written_differently", "", "Coeur D'Alene",
      "", ""),
     ("90210", "Bevrly Hils", "CA", "fixable", "city_misspelled", "", "Beverly Hills", "", ""),
     ("90210", "Bev Hills", "CA", "invalid", "city_not_in_state", "", "", "", ""),

@@ -94,8 +94,8 @@ class Page(unittest.TestCase):
         self.assertTrue(wait_for(lambda: os.path.exists(fixed) and not glob.glob(fixed + ".*"), 15))
         with open(fixed) as answer:
             table = list(csv.DictReader(answer))
-        self.assertEqual([r["city"] for r in table], ["Beverly Hills", "BEVERLY HILLS", "Nowhere"])
-        self.assertEqual([r["status"] for r in table], ["ok", "fixable", "invalid"])
+        self.assertEqual([r["city"] for r in table], ["Beverly Hills", "Beverly Hills", "Nowhere"])
+        self.assertEqual([r["check_status"] for r in table], ["ok", "fixable", "invalid"])
         self.shot("5-downloaded")
 
 

@@ -34,8 +34,8 @@ constexpr const char* kList =
     "1,63101,Saint Louis,MO,\"Doe, Jane \"\"JD\"\"\"\n"
     "2,90210-1234,  beverly   HILLS ,ca,\n"
     "3,63101,St. Louis,MO,\n"
-    "4,27101,Winston-Salem,NC,\n"
-    "5,83814,Coeur d'Alene,ID,\n"
+    "4,27101,Winston Salem,NC,\n"
+    "5,83814,Coeur D Alene,ID,\n"
     "6,90210,Beverly Hils,CA,\n"
     "7,90210,Beverly Hills,California,\n"
     "8,90210,Beverly Hills,NV,\n"
@@ -56,8 +56,8 @@ const std::vector<std::string> kVerdicts = {
     "ok,,,,,,1,63101,Saint Louis,MO,\"Doe, Jane \"\"JD\"\"\"",
     "ok,,,,,,2,90210-1234,  beverly   HILLS ,ca,",
     "fixable,city_written_differently,,Saint Louis,,,3,63101,St. Louis,MO,",
-    "fixable,city_written_differently,,Winston Salem,,,4,27101,Winston-Salem,NC,",
-    "fixable,city_written_differently,,Coeur D Alene,,,5,83814,Coeur d'Alene,ID,",
+    "fixable,city_written_differently,,Winston-Salem,,,4,27101,Winston Salem,NC,",
+    "fixable,city_written_differently,,Coeur D'Alene,,,5,83814,Coeur D Alene,ID,",
     "fixable,city_misspelled,,Beverly Hills,,,6,90210,Beverly Hils,CA,",
     "ok,,,,,,7,90210,Beverly Hills,California,",
     "fixable,state_not_of_zip,,,CA,,8,90210,Beverly Hills,NV,",
@@ -241,8 +241,8 @@ TEST(Check, LookupsThatFoundNothingSuggestTheNameMeant) {
     std::string said;
   } cases[] = {
       {{"city", "St. Louis", "MO"}, "did you mean SAINT LOUIS, MO?"},
-      {{"city", "Winston-Salem", "NC"}, "did you mean WINSTON SALEM, NC?"},
-      {{"city", "Coeur d'Alene", "ID"}, "did you mean COEUR D ALENE, ID?"},
+      {{"city", "Winston Salem", "NC"}, "did you mean WINSTON-SALEM, NC?"},
+      {{"city", "Coeur D Alene", "ID"}, "did you mean COEUR D'ALENE, ID?"},
       {{"city", "Beverly Hils", "CA"}, "did you mean BEVERLY HILLS, CA?"},
       {{"states-of", "St. Louis"}, "SAINT LOUIS, MO"},
   };

@@ -30,8 +30,8 @@
 #include "exit_status.h"
 #include "help/manual_page.h"
 #include "help/usage_formatter.h"
-#include "info/info_command.h"
 #include "host/answers/geo_answers.h"
+#include "info/info_command.h"
 #include "query/query_session.h"
 #include "serve/serve_command.h"
 

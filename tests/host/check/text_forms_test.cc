@@ -50,7 +50,9 @@ TEST(LetterCase, AListsCaseIsKeptForItsNames) {
   EXPECT_EQ(letterCaseOf("12 - 3"), std::nullopt);
   EXPECT_EQ(inLetterCase("COEUR D ALENE", LetterCase::kTitle), "Coeur D Alene");
   EXPECT_EQ(inLetterCase("MELCHER-DALLAS", LetterCase::kTitle), "Melcher-Dallas");
-  EXPECT_EQ(inLetterCase("O'FALLON", LetterCase::kTitle), "O'fallon");
+  EXPECT_EQ(inLetterCase("O'FALLON", LetterCase::kTitle), "O'Fallon");
+  EXPECT_EQ(inLetterCase("COEUR D'ALENE", LetterCase::kTitle), "Coeur D'Alene");
+  EXPECT_EQ(inLetterCase("MARTHA'S VINEYARD", LetterCase::kTitle), "Martha's Vineyard");
   EXPECT_EQ(inLetterCase("SAINT LOUIS", LetterCase::kLower), "saint louis");
   EXPECT_EQ(inLetterCase("Saint Louis", LetterCase::kUpper), "SAINT LOUIS");
 

@@ -5,6 +5,8 @@
 
 #include "exit_status.h"
 #include "host/build/data_date.h"
+#include "host/geo/geo_file.h"
+#include "host/geo/index_identity.h"
 #include "host/info/index_summary.h"
 
 namespace qvxtool {
@@ -17,6 +19,34 @@ namespace {
 
 std::string padded(const std::string& label, std::size_t width) {
   return label.size() >= width ? label + " " : label + std::string(width - label.size(), ' ');
+}
+
+// The geography file beside the index, if any: its size and every source of
+// the data with its date, rows and licence.
+void addGeography(const std::string& indexPath, Answer& answer) {
+  constexpr std::size_t kWidth = 16;
+  const qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(indexPath);
+  if (opened.status != qvx::geo::GeoOpenStatus::ok) {
+    answer.lines.push_back(padded("geography", kWidth) + opened.error);
+    answer.json["geography"] = nullptr;
+    return;
+  }
+  answer.lines.push_back(padded("geography", kWidth) + qvx::geo::companionPathFor(indexPath) +
+                         " (" + std::to_string(opened.file->byteSize()) + " bytes)");
+  nlohmann::ordered_json sources = nlohmann::ordered_json::array();
+  for (const qvx::geo::GeoSource& source : opened.file->sources()) {
+    answer.lines.push_back(padded("source", kWidth) + source.name + ", " + source.date + ", " +
+                           std::to_string(source.rowCount) + " rows, " + source.licence);
+    if (!source.credit.empty()) answer.lines.push_back(padded("", kWidth) + source.credit);
+    sources.push_back({{"name", source.name},
+                       {"date", source.date},
+                       {"rows", source.rowCount},
+                       {"licence", source.licence},
+                       {"credit", source.credit}});
+  }
+  answer.json["geography"] = {{"file", qvx::geo::companionPathFor(indexPath)},
+                              {"file_size", opened.file->byteSize()},
+                              {"sources", std::move(sources)}};
 }
 
 }  // namespace
@@ -48,6 +78,7 @@ Answer infoQuery(OpenIndex& index) {
                  {"file_size", summary.fileSize},
                  {"model_size", summary.modelSize},
                  {"tables", tables}};
+  addGeography(index.path, answer);
   return answer;
 }
 
