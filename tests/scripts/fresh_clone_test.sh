@@ -30,6 +30,7 @@ for target in "$@"; do
     BENCH_ARGS="--questions=2000 --repetitions=1 --one-shot-runs=3" BUILD_BENCH_ARGS="--runs=1" \
     CHECK_BENCH_ARGS="--rows=20000 --runs=1" PY_BENCH_ARGS="--questions=2000 --rounds=1 --check-rounds=1" \
     GEO_BENCH_ARGS="--questions=20 --repetitions=1 --sweep-every=100 --sweep-points=200" \
+    PY_COLUMNS_BENCH_ARGS="--rows=200000 --rounds=1 --dask-parts=2" SERVE_BENCH_ARGS="--seconds=2" \
     >"$work/$target.log" 2>&1 && { [ "$target" != demo ] || demo_shows_bundled_date; }; then
     echo "make $target: ok ($((SECONDS - start)) s)"
   else
