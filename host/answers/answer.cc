@@ -40,6 +40,7 @@ nlohmann::ordered_json Answer::toJson() const {
   } else {
     out["reason"] = reason;
     if (result != 0) out["result"] = result;
+    if (!meant.empty()) out["did_you_mean"] = meant;
   }
   return out;
 }

@@ -40,7 +40,7 @@ struct Answer {
   nlohmann::ordered_json echo = nlohmann::ordered_json::object();  // arguments, canonical
   nlohmann::ordered_json json = nlohmann::ordered_json::object();  // the answer's fields
   // Places a name that found nothing most likely meant ("SAINT LOUIS, MO"),
-  // nearest first; part of message, not of the JSON object.
+  // nearest first; in the message, and as "did_you_mean" in the JSON object.
   std::vector<std::string> meant;
 
   // A failure that no result code of the library is behind.

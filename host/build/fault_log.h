@@ -49,8 +49,7 @@ class FaultLog {
   // REQUIRES: a row's faults are added together, rows in the order read.
   void add(FaultKind kind, Location at, std::string detail, std::string example);
 
-  // The number of faults, of every kind.
-  std::uint64_t faultCount() const { return faultCount_; }
+  // No fault was added.
   bool empty() const { return faultCount_ == 0; }
 
   // "in.csv:3" (with one input file the name still stands, for editors).

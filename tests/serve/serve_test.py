@@ -106,7 +106,7 @@ class Answers(unittest.TestCase):
                 expected = json.loads(out)
                 status, body = self.server.get_json(route)
                 self.assertEqual(status, STATUS_OF_EXIT[exit_status])
-                extra = {k: body.pop(k) for k in ("error", "did_you_mean") if k in body}
+                extra = {k: body.pop(k) for k in ("error",) if k in body}
                 self.assertEqual(list(body.items()), list(expected.items()))
                 if status != 200:
                     self.assertTrue(extra.get("error"))

@@ -258,6 +258,15 @@ TEST(Check, LookupsThatFoundNothingSuggestTheNameMeant) {
   const ToolResult none = runTool({"city", "Xyzzyq", "CA", "--index", defaultIndexPath()});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err.find("did you mean"), std::string::npos) << none.err;
+  // The JSON answer carries the same suggestions; none when nothing is near.
+  const ToolResult json =
+      runTool({"--json", "city", "St. Louis", "MO", "--index", defaultIndexPath()});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["did_you_mean"],
+            nlohmann::json::array({"SAINT LOUIS, MO"}));
+  const ToolResult noneJson =
+      runTool({"--json", "city", "Xyzzyq", "CA", "--index", defaultIndexPath()});
+  EXPECT_FALSE(nlohmann::json::parse(noneJson.out).contains("did_you_mean"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 // with the tool, and take --json. Their arguments may be typed unquoted:
 // `qvx city Beverly Hills CA`. Every message starts with "qvx: ".
 //
-// A new command is one row of querySpecs (a lookup) or one more subcommand
+// A new command is one row of lookupCommands (a lookup) or one more subcommand
 // set up beside `build`.
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -47,7 +47,7 @@ using qvxtool::QueryOptions;
 using qvxtool::Words;
 
 // One query subcommand: its name, help, the words it takes and its lookup.
-struct QuerySpec {
+struct LookupCommand {
   const char* name;
   const char* help;
   const char* words;  // the words' name in the usage; nullptr when it takes none
@@ -59,7 +59,7 @@ struct QuerySpec {
 
 constexpr int kAnyWords = CLI::detail::expected_max_vector_size;
 
-std::vector<QuerySpec> querySpecs(const qvxhost::GeoOptions& geo) {
+std::vector<LookupCommand> lookupCommands(const qvxhost::GeoOptions& geo) {
   return {
       {"zip", "The city and state of a ZIP code", "ZIP",
        "ZIP code: 90210, 2134 (read as 02134), 90210-1234, 90210 1234 or 902101234", 1, 2,
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
                     "Largest request body in bytes (default 64 MB)");
 
   qvxhost::GeoOptions geoOptions;
-  const std::vector<QuerySpec> specs = querySpecs(geoOptions);
+  const std::vector<LookupCommand> specs = lookupCommands(geoOptions);
   std::vector<Words> words(specs.size());
   std::vector<CLI::App*> commands;
   for (std::size_t s = 0; s < specs.size(); ++s) {

@@ -15,7 +15,6 @@ HttpResponse answerResponse(const qvxhost::Answer& answer) {
   nlohmann::ordered_json body = answer.toJson();
   if (answer.status == qvxhost::kAnswerFound) return jsonResponse(200, body);
   body["error"] = answer.message;
-  if (!answer.meant.empty()) body["did_you_mean"] = answer.meant;
   return jsonResponse(answer.status == qvxhost::kAnswerNotFound ? 404 : 400, body);
 }
 
