@@ -132,8 +132,9 @@ struct Verdicts {
   std::size_t judged[kFaultKinds][3] = {};
 };
 
-// Reads a result CSV (the list's five columns, then status and reason and
-// more); judges each row when truths are given.
+// Reads a result CSV: the list's columns and the verdict's, found by their
+// names (qvx check names its own columns check_status, check_reason, ...;
+// the SQL answer status and reason). Judges each row when truths are given.
 Verdicts ReadResults(const std::string& path, const std::vector<RowTruth>* truths,
                      const std::vector<ZipRecord>& records) {
   std::string error;
@@ -141,14 +142,33 @@ Verdicts ReadResults(const std::string& path, const std::vector<RowTruth>* truth
   if (!reader) throw std::runtime_error(path + ": " + error);
   Verdicts verdicts;
   qvxhost::TableRow row;
-  reader->next(row);  // the header
+  if (!reader->next(row)) throw std::runtime_error(path + ": no header");
+  const std::vector<std::string> header(row.fields().begin(), row.fields().end());
+  // The column of a verdict field: qvx's name first, then the SQL one;
+  // header.size() when neither is there.
+  const auto columnOf = [&header](const std::string& field) {
+    for (const std::string& name : {"check_" + field, field}) {
+      const auto found = std::find(header.begin(), header.end(), name);
+      if (found != header.end()) return static_cast<std::size_t>(found - header.begin());
+    }
+    return header.size();
+  };
+  const std::size_t status = columnOf("status");
+  if (status == header.size()) throw std::runtime_error(path + ": no status column");
+  const std::size_t columns[] = {status, columnOf("reason"), columnOf("city_expected"),
+                                 columnOf("state_expected"), columnOf("suggestion")};
+  const auto field = [&row](std::size_t column) {
+    return column < row.size() ? std::string(row[column]) : std::string();
+  };
   while (reader->next(row)) {
-    if (row.size() < 7) throw std::runtime_error(path + ": a row with too few columns");
-    verdicts.ok.push_back(row[5] == "ok");
+    if (row.size() <= status) throw std::runtime_error(path + ": a row with too few columns");
+    verdicts.ok.push_back(row[status] == "ok");
     if (truths == nullptr) continue;
     const std::size_t i = verdicts.ok.size() - 1;
     if (i >= truths->size()) throw std::runtime_error(path + ": more rows than the list");
-    const RowAnswer answer{row[5], row[6], row[7], row[8], row[9]};
+    const std::string texts[] = {field(columns[0]), field(columns[1]), field(columns[2]),
+                                 field(columns[3]), field(columns[4])};
+    const RowAnswer answer{texts[0], texts[1], texts[2], texts[3], texts[4]};
     const RowTruth& truth = (*truths)[i];
     ++verdicts.judged[static_cast<int>(truth.fault)]
                      [static_cast<int>(JudgeRow(truth, records[truth.record], answer))];
