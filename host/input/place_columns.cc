@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "common/ascii.h"
+#include "host/text/state_fips.h"
 
 namespace qvxhost {
 namespace {
 
+constexpr std::size_t kGeoNamesStateCode = 4;
 constexpr std::size_t kGeoNamesCounty = 5;
+constexpr std::size_t kGeoNamesCountyCode = 6;
 constexpr std::size_t kGeoNamesLatitude = 9;
 constexpr std::size_t kGeoNamesLongitude = 10;
 
@@ -57,6 +60,8 @@ PlaceColumns placeColumnsOf(std::span<const std::string> firstRow, const ColumnM
   PlaceColumns columns;
   if (map.geoNames) {
     columns.county = kGeoNamesCounty;
+    columns.countyWithinState = kGeoNamesCountyCode;
+    columns.stateCode = kGeoNamesStateCode;
     columns.latitude = kGeoNamesLatitude;
     columns.longitude = kGeoNamesLongitude;
     return columns;
@@ -78,6 +83,9 @@ PlaceFields placeFieldsOf(std::span<const std::string> row, const PlaceColumns& 
   const std::string_view fips = fieldAt(row, columns.countyFips);
   if (fips.size() == 5 && std::all_of(fips.begin(), fips.end(), qvx::internal::isDigit))
     fields.countyFips = fips;
+  else if (columns.countyWithinState && columns.stateCode)
+    fields.countyFips =
+        countyFipsOf(fieldAt(row, columns.stateCode), fieldAt(row, columns.countyWithinState));
   std::string_view names = fieldAt(row, columns.otherNames);
   while (!names.empty()) {
     const std::size_t bar = names.find('|');

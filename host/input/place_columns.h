@@ -7,8 +7,9 @@
 //   latitude  (lat)         longitude (lon, lng, long)
 //   county    (county_name) county_fips (fips)
 //   other_names             source
-// A GeoNames postal code file has its county in column 6, its county code
-// (three digits, no state part) in column 7, and latitude and longitude in
+// A GeoNames postal code file has its state code in column 5, its county in
+// column 6, its county code (three digits, no state part, which the state's
+// code completes: state_fips.h) in column 7, and latitude and longitude in
 // columns 10 and 11.
 #ifndef QVX_HOST_INPUT_PLACE_COLUMNS_H
 #define QVX_HOST_INPUT_PLACE_COLUMNS_H
@@ -28,6 +29,10 @@ struct PlaceColumns {
   std::optional<std::size_t> longitude;
   std::optional<std::size_t> county;
   std::optional<std::size_t> countyFips;
+  // A county's three digits within its state, and the state's two-letter
+  // code, which together make its FIPS code (a GeoNames file).
+  std::optional<std::size_t> countyWithinState;
+  std::optional<std::size_t> stateCode;
   std::optional<std::size_t> otherNames;
   std::optional<std::size_t> source;
 
