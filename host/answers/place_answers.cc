@@ -1,8 +1,11 @@
 #include "host/answers/place_answers.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/check/address_checker.h"
+#include "host/geo/geo_file.h"
+#include "host/geo/geo_queries.h"
 #include "host/text/place_texts.h"
 
 namespace qvxhost {
@@ -67,6 +70,34 @@ Answer cityNotFound(OpenIndex& index, Answer answer, const std::string& city,
   return answer;
 }
 
+// The ZIP codes of a place that the city named before (SQUAW VALLEY, CA is
+// now YOKUTS), when the index's companion file knows the name; else nullopt.
+std::optional<Answer> formerPlace(OpenIndex& index, const std::string& city,
+                                  const std::string& state, const nlohmann::ordered_json& echo) {
+  const qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(index.path);
+  if (opened.status != qvx::geo::GeoOpenStatus::ok) return std::nullopt;
+  const qvx::geo::ZipListResult zips =
+      qvx::geo::GeoQueries(*opened.file).zipsFormerlyNamed(city, state);
+  if (zips.outcome != qvx::geo::GeoOutcome::ok || zips.zips.empty()) return std::nullopt;
+  std::vector<std::string> texts;
+  std::vector<std::string> currentNames;
+  for (const std::uint32_t zip : zips.zips) {
+    texts.push_back(zipText(zip));
+    const char* name = nullptr;
+    if (index.converter->CityOfZipCode(texts.back().c_str(), &name) == qvx::ResultOk)
+      currentNames.emplace_back(name);
+  }
+  std::sort(currentNames.begin(), currentNames.end());
+  currentNames.erase(std::unique(currentNames.begin(), currentNames.end()), currentNames.end());
+  Answer answer = listAnswer(std::move(texts), echo, "zips");
+  std::string now;
+  for (const std::string& name : currentNames) now += (now.empty() ? "" : " or ") + name;
+  answer.notes.push_back(echo["city"].get<std::string>() + ", " + echo["state"].get<std::string>() +
+                         " is now called " + now);
+  answer.json["now_called"] = currentNames;
+  return answer;
+}
+
 }  // namespace
 
 Answer zipQuery(OpenIndex& index, const Words& words) {
@@ -106,6 +137,10 @@ Answer cityQuery(OpenIndex& index, const Words& words) {
   const nlohmann::ordered_json echo = {{"city", cityEcho}, {"state", stateEcho}};
   qvx::ResultCursor* zips = nullptr;
   const std::int32_t result = index.converter->ZipCodesOfCity(city.c_str(), state.c_str(), &zips);
+  if (result == qvx::ResultZipsOfCityNotFound) {
+    if (std::optional<Answer> former = formerPlace(index, cityEcho, stateEcho, echo))
+      return *former;
+  }
   if (result != qvx::ResultOk)
     return cityNotFound(index, failedLookup(result, cityEcho + ", " + stateEcho, echo), city,
                         state);

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "host/check/city_directory.h"
+#include "host/geo/geo_queries.h"
 #include "host/text/accent_folding.h"
 #include "host/text/name_matching.h"
+#include "host/text/place_texts.h"
 #include "host/text/state_abbreviations.h"
 
 namespace qvxhost {
@@ -31,6 +33,7 @@ constexpr const char* kCityMisspelled = "city_misspelled";
 constexpr const char* kStateAbbreviated = "state_abbreviated";
 constexpr const char* kStateOfZip = "state_not_of_zip";
 constexpr const char* kSwapped = "swapped";
+constexpr const char* kOtherName = "other_name";
 
 std::string place(std::string_view city, std::string_view state) {
   std::string text(city);
@@ -126,8 +129,10 @@ const char* verdictName(Verdict verdict) {
 
 std::string_view reasonKind(std::string_view reason) { return reason.substr(0, reason.find(": ")); }
 
-AddressChecker::AddressChecker(qvx::Converter& converter)
-    : converter_(converter), cities_(std::make_unique<CityDirectory>(converter)) {}
+AddressChecker::AddressChecker(qvx::Converter& converter, const qvx::geo::GeoFile* formerNames)
+    : converter_(converter),
+      formerNames_(formerNames),
+      cities_(std::make_unique<CityDirectory>(converter)) {}
 
 AddressChecker::~AddressChecker() = default;
 
@@ -195,6 +200,15 @@ CheckResult AddressChecker::checkShortZip(std::string_view digits, std::string_v
     }
   }
   return result;
+}
+
+bool AddressChecker::isFormerName() {
+  if (formerNames_ == nullptr) return false;
+  const std::optional<std::uint32_t> zip = zipNumberOf(zipText_);
+  if (!zip) return false;
+  const qvx::geo::OtherNamesResult names = qvx::geo::GeoQueries(*formerNames_).otherNames(*zip);
+  return std::any_of(names.names.begin(), names.names.end(),
+                     [&](const std::string& name) { return matchKey(name) == cityKey_; });
 }
 
 std::vector<std::string> AddressChecker::zipsOfCityStartingWith(std::string_view city,
@@ -288,6 +302,17 @@ CheckResult AddressChecker::checkPlace(std::string_view zip, std::string_view ci
   if (cityIsZips) {
     if (cityAsWritten && !abbreviated) return {};
     return fixable(joined(cityReason, stateReason), cityFix, stateFix);
+  }
+
+  // A name the place had before is right, only old: say its name today.
+  if (isFormerName()) {
+    CheckResult result =
+        fixable(joined(std::string(kOtherName) + ": " + cityText_ + " is now called " + zipCity_,
+                       stateReason),
+                {}, stateFix);
+    if (!abbreviated) result.verdict = Verdict::kOk;
+    result.suggestion = zipPlace;
+    return result;
   }
 
   // The city is not the ZIP code's. A city of the state under its own name

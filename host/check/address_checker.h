@@ -10,6 +10,11 @@
 // both are named in the suggestion. A suggestion is for a person to accept;
 // it never turns a row kOk or kFixable.
 //
+// A city under a name its ZIP code's place had before (SQUAW VALLEY, CA for
+// 93675, now YOKUTS) is kOk with the reason "other_name" and the current name
+// as the suggestion, when the checker is given the index's companion file,
+// which knows such names.
+//
 // Ownership and threads: the checker borrows the converter, which must
 // outlive it. Use each checker (and its converter) from one thread at a time;
 // give each thread a converter and a checker of its own.
@@ -23,6 +28,10 @@
 
 #include "qvxconv.h"
 
+namespace qvx::geo {
+class GeoFile;
+}
+
 namespace qvxhost {
 
 enum class Verdict { kOk, kFixable, kInvalid };
@@ -32,8 +41,8 @@ const char* verdictName(Verdict verdict);
 
 struct CheckResult {
   Verdict verdict = Verdict::kOk;
-  // Empty when kOk: a fixed name ("city_misspelled", "zip_unknown", ...), for
-  // some rows followed by ": " and words on the row; several faults of one
+  // Empty when kOk, except "other_name: ..." (a former name): a fixed name ("city_misspelled",
+  // "zip_unknown", ...), for some rows followed by ": " and words on the row; several faults of one
   // row are joined by "; ".
   std::string reason;
   // kFixable: the corrected text of each field the fix rewrites, empty for a
@@ -44,7 +53,8 @@ struct CheckResult {
   std::string cityExpected;
   std::string stateExpected;
   // kInvalid: "CITY, ST" (or several joined by " or "), or ZIP codes joined
-  // by " or ", for a person to choose from; or empty.
+  // by " or ", for a person to choose from; or empty. A row under a former
+  // name: the place's current "CITY, ST".
   std::string suggestion;
 };
 
@@ -59,8 +69,11 @@ enum class StateReading { kCode, kName, kAbbreviation, kUnknown };
 
 class AddressChecker {
  public:
-  // REQUIRES: converter outlives the checker.
-  explicit AddressChecker(qvx::Converter& converter);
+  // formerNames: the companion file of the converter's index, for the known
+  // other names of places; null when the index has none.
+  // REQUIRES: converter and formerNames outlive the checker.
+  explicit AddressChecker(qvx::Converter& converter,
+                          const qvx::geo::GeoFile* formerNames = nullptr);
   ~AddressChecker();
   AddressChecker(const AddressChecker&) = delete;
   AddressChecker& operator=(const AddressChecker&) = delete;
@@ -84,12 +97,16 @@ class AddressChecker {
   CheckResult checkShortZip(std::string_view digits, std::string_view city, std::string_view state);
   // The verdict on a row, its ZIP text read by the library.
   CheckResult checkPlace(std::string_view zip, std::string_view city, std::string_view state);
+  // Whether the row's city (cityKey_) is a known other name of the place of
+  // its ZIP code (zipText_).
+  bool isFormerName();
   // The ZIP codes of the named city of the named state that start with
   // digits, sorted; the state's code goes to code.
   std::vector<std::string> zipsOfCityStartingWith(std::string_view city, std::string_view state,
                                                   std::string_view digits, std::string& code);
 
   qvx::Converter& converter_;
+  const qvx::geo::GeoFile* formerNames_;
   std::unique_ptr<CityDirectory> cities_;
   // Buffers reused from row to row, so that a right row allocates nothing.
   std::string zipText_, zipCity_, zipState_, cityText_, stateText_, stateCode_, cityKey_, zipKey_;

@@ -238,20 +238,23 @@ TEST(Check, InputsAndExitStatuses) {
 TEST(Check, LookupsThatFoundNothingSuggestTheNameMeant) {
   const struct {
     std::vector<std::string> args;
+    int status;
     std::string said;
   } cases[] = {
-      {{"city", "St. Louis", "MO"}, "did you mean SAINT LOUIS, MO?"},
-      {{"city", "Winston Salem", "NC"}, "did you mean WINSTON-SALEM, NC?"},
-      {{"city", "Coeur D Alene", "ID"}, "did you mean COEUR D'ALENE, ID?"},
-      {{"city", "Beverly Hils", "CA"}, "did you mean BEVERLY HILLS, CA?"},
-      {{"states-of", "St. Louis"}, "SAINT LOUIS, MO"},
+      {{"city", "St. Louis", "MO"}, 1, "did you mean SAINT LOUIS, MO?"},
+      {{"city", "Beverly Hils", "CA"}, 1, "did you mean BEVERLY HILLS, CA?"},
+      {{"states-of", "St. Louis"}, 1, "SAINT LOUIS, MO"},
+      // The names of the 2018 data that the newer source spells otherwise
+      // are known former names: they find the place under its name today.
+      {{"city", "Winston Salem", "NC"}, 0, "WINSTON SALEM, NC is now called WINSTON-SALEM"},
+      {{"city", "Coeur D Alene", "ID"}, 0, "COEUR D ALENE, ID is now called COEUR D'ALENE"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
     args.push_back("--index");
     args.push_back(defaultIndexPath());
     const ToolResult result = runTool(args);
-    EXPECT_EQ(result.status, 1) << c.args[1];
+    EXPECT_EQ(result.status, c.status) << c.args[1];
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
   // Nothing near: no suggestion.

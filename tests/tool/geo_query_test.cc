@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,62 @@ TEST_F(GeoQuery, JsonAnswersEchoTheirArguments) {
   EXPECT_EQ(county["county_fips"], "06037");
   const ToolResult missing = query({"distance", "90210", "09001", "--json"});
   EXPECT_EQ(nlohmann::json::parse(missing.out)["found"], false);
+}
+
+// A place's former name finds its ZIP code, says its name today, and is no
+// fault in a list; without the companion file it is not known.
+TEST_F(GeoQuery, FormerNamesOfPlaces) {
+  const ToolResult city = query({"city", "Squaw", "Valley", "CA"});
+  EXPECT_EQ(city.status, 0) << city.err;
+  EXPECT_EQ(city.out, "93675\n");
+  EXPECT_NE(city.err.find("SQUAW VALLEY, CA is now called YOKUTS"), std::string::npos) << city.err;
+  const auto json = nlohmann::json::parse(query({"city", "squaw valley", "ca", "--json"}).out);
+  EXPECT_EQ(json["found"], true);
+  EXPECT_EQ(json["zips"], nlohmann::json::array({"93675"}));
+  EXPECT_EQ(json["now_called"], nlohmann::json::array({"YOKUTS"}));
+  EXPECT_EQ(query({"city", "Squaw Valley", "NV"}).status, 1);
+
+  writeFile(dir_.file("list.csv"),
+            "zip,city,state\n"
+            "93675,Squaw Valley,CA\n"
+            "93675,Squaw Valley,Calif.\n"
+            "93675,Squaw,CA\n"
+            "90210,Squaw Valley,CA\n");
+  const ToolResult checked = query({"check", dir_.file("list.csv"), "--json"});
+  std::vector<nlohmann::json> rows;
+  std::istringstream lines(checked.out);
+  for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(rows.size(), 4u) << checked.out << checked.err;
+  const auto verdict = [&](std::size_t i, const char* field) {
+    return rows[i][field].get<std::string>();
+  };
+  EXPECT_EQ(verdict(0, "status"), "ok");
+  EXPECT_EQ(verdict(0, "reason"), "other_name: SQUAW VALLEY is now called YOKUTS");
+  EXPECT_EQ(verdict(0, "suggestion"), "YOKUTS, CA");
+  EXPECT_EQ(verdict(1, "status"), "fixable");
+  EXPECT_EQ(verdict(1, "state_expected"), "CA");
+  EXPECT_EQ(verdict(1, "city_expected"), "");
+  EXPECT_EQ(verdict(2, "status"), "invalid");  // not the whole former name
+  EXPECT_EQ(verdict(3, "status"), "invalid");  // another ZIP code's former name
+  EXPECT_NE(checked.err.find("ok                1  other_name"), std::string::npos) << checked.err;
+}
+
+// A GeoNames file gives a county's code within its state; the state's code
+// completes it to the county's FIPS code.
+TEST_F(GeoQuery, GeoNamesCountyCodesBecomeFipsCodes) {
+  writeFile(
+      dir_.file("US.txt"),
+      "US\t90210\tBeverly Hills\tCalifornia\tCA\tLos Angeles\t037\t\t\t34.09\t-118.41\t4\n"
+      "US\t96941\tPohnpei\tFederated States of Micronesia\tFM\tPohnpei\t001\t\t\t6.9\t158.2\t4\n");
+  const std::string index = dir_.file("geonames.qvx");
+  const ToolResult built = runTool({"build", dir_.file("US.txt"), index, "--date", "2026-03-11"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(runTool({"county", "90210", "--index", index}).out, "Los Angeles, CA (06037)\n");
+  // No state code for the freely associated states: no county code either.
+  const auto pohnpei =
+      nlohmann::json::parse(runTool({"county", "96941", "--json", "--index", index}).out);
+  EXPECT_EQ(pohnpei["county"], "Pohnpei");
+  EXPECT_EQ(pohnpei["county_fips"], "");
 }
 
 TEST_F(GeoQuery, AnIndexWithoutPositionsSaysSo) {

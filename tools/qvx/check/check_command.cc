@@ -14,6 +14,7 @@
 #include "exit_status.h"
 #include "host/check/address_checker.h"
 #include "host/check/list_checker.h"
+#include "host/geo/geo_file.h"
 #include "host/input/column_mapping.h"
 #include "host/input/merged_columns.h"
 #include "host/input/table_reader.h"
@@ -21,12 +22,13 @@
 namespace qvxtool {
 namespace {
 
-// Rows per verdict and, for rows that are not ok, per verdict and reason.
+// Rows per verdict and, for rows with a reason (every row that is not ok,
+// and ok rows under a former name), per verdict and reason.
 class CheckSummary {
  public:
   void add(const qvxhost::CheckResult& result) {
     ++perVerdict_[static_cast<int>(result.verdict)];
-    if (result.verdict != qvxhost::Verdict::kOk)
+    if (!result.reason.empty())
       ++perReason_[{static_cast<int>(result.verdict),
                     std::string(qvxhost::reasonKind(result.reason))}];
   }
@@ -166,7 +168,15 @@ int runCheck(const QueryOptions& queryOptions, const CheckOptions& options) {
   OpenIndex index;
   Answer failure;
   if (!openIndex(queryOptions, index, failure)) return printAnswer(queryOptions, failure);
-  qvxhost::AddressChecker addressChecker(*index.converter);
+  // The companion file knows the former names of places; a damaged one is
+  // an error rather than verdicts that silently lack them.
+  qvx::geo::OpenResult companion = qvx::geo::GeoFile::openBeside(index.path);
+  if (companion.status != qvx::geo::GeoOpenStatus::ok &&
+      companion.status != qvx::geo::GeoOpenStatus::missing) {
+    std::fprintf(stderr, "qvx: %s\n", companion.error.c_str());
+    return kExitUsage;
+  }
+  qvxhost::AddressChecker addressChecker(*index.converter, companion.file.get());
   qvxhost::ListChecker checker(addressChecker);
   CheckWriter writer(stdout, options.json);
   writer.setColumns(merged.hasHeader() ? merged.names() : std::vector<std::string>());
