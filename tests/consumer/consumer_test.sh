@@ -42,7 +42,8 @@ libdir=$(dirname "$(find "$prefix" -name 'libqvxconv.so.1' | head -n 1)")
 [ -n "$libdir" ] && [ "$libdir" != . ] || { echo "FAIL: no libqvxconv.so.1 installed" >&2; exit 1; }
 for path in "$libdir/libqvxconv.so" "$libdir/libqvxconv.so.1" include/qvxconv.h \
   "$libdir/cmake/qvxconv/qvxconvConfig.cmake" "$libdir/cmake/qvxconv/qvxconvConfigVersion.cmake" \
-  "$libdir/pkgconfig/qvxconv.pc" bin/qvx share/qvx/us-zipcodes.qvx share/man/man1/qvx.1 \
+  "$libdir/pkgconfig/qvxconv.pc" bin/qvx share/qvx/us-zipcodes.qvx share/qvx/us-zipcodes.qvxgeo \
+  share/qvx/CREDITS.md share/qvx/LICENSE-zipcodes share/man/man1/qvx.1 \
   share/bash-completion/completions/qvx; do
   case $path in /*) ;; *) path="$prefix/$path" ;; esac
   [ -e "$path" ] || fail "not installed: ${path#"$prefix"/}"
@@ -56,6 +57,12 @@ done
 readelf -d "$prefix/bin/qvx" | grep -Eq '(RUNPATH|RPATH).*\$ORIGIN/\.\./' ||
   fail "qvx has no install rpath"
 grep -q '^\.TH QVX' "$prefix/share/man/man1/qvx.1" || fail "the man page has no title line"
+# The credit that the GeoNames licence (CC BY 4.0) asks for ships with the
+# data, in the credits file and in what `qvx info` says of the index.
+grep -q 'Contains data from GeoNames (geonames.org), licensed under CC BY 4.0' \
+  "$prefix/share/qvx/CREDITS.md" || fail "the installed CREDITS.md lacks the GeoNames credit"
+"$prefix/bin/qvx" info | grep -q 'Contains data from GeoNames' ||
+  fail "qvx info of the installed index lacks the GeoNames credit"
 answer=$("$prefix/bin/qvx" zip 90210) || fail "the installed qvx does not answer"
 [ "$answer" = "BEVERLY HILLS, CA" ] || fail "the installed qvx answers '$answer'"
 
