@@ -196,6 +196,8 @@ TEST(Check, InputsAndExitStatuses) {
                                                        "ok,,,,,,90210,Beverly Hills,CA",
                                                        "ok,,,,,,63101,Saint Louis,MO"}));
   EXPECT_EQ(linesOf(ok.err)[0], "qvx: checked 2 rows: 2 ok, 0 fixable, 0 invalid");
+  EXPECT_EQ(linesOf(check({dir.file("a.csv")}).err)[0],
+            "qvx: checked 1 row: 1 ok, 0 fixable, 0 invalid");
 
   // TSV without a header, columns by number; the output is CSV.
   writeFile(dir.file("list.tsv"), "x\tSt Louis\t63101\tmo\n");

@@ -35,8 +35,9 @@ class CheckSummary {
   bool allOk() const { return perVerdict_[1] == 0 && perVerdict_[2] == 0; }
 
   void print(std::FILE* out) const {
-    std::fprintf(out, "qvx: checked %llu rows: %llu ok, %llu fixable, %llu invalid\n",
-                 static_cast<unsigned long long>(perVerdict_[0] + perVerdict_[1] + perVerdict_[2]),
+    const std::uint64_t rows = perVerdict_[0] + perVerdict_[1] + perVerdict_[2];
+    std::fprintf(out, "qvx: checked %llu %s: %llu ok, %llu fixable, %llu invalid\n",
+                 static_cast<unsigned long long>(rows), rows == 1 ? "row" : "rows",
                  static_cast<unsigned long long>(perVerdict_[0]),
                  static_cast<unsigned long long>(perVerdict_[1]),
                  static_cast<unsigned long long>(perVerdict_[2]));
