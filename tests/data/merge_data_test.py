@@ -155,3 +155,18 @@ def test_bundled_table_is_the_merge_of_its_sources(tmp_path):
         capture_output=True, text=True, timeout=300, check=False)
     assert done.returncode == 0, done.stderr
     assert output.read_bytes() == BUNDLED.read_bytes()
+
+
+def test_state_fips_codes_are_those_of_qvx_build():
+    """The merge and `qvx build` of a GeoNames file complete county codes from
+    the same state FIPS codes: the script's table and the host layer's."""
+    import importlib.util
+    import re
+
+    found = importlib.util.spec_from_file_location("merge_data", SCRIPT)
+    module = importlib.util.module_from_spec(found)
+    sys.modules["merge_data"] = module  # its dataclasses look themselves up there
+    found.loader.exec_module(module)
+    source = (ROOT / "host" / "text" / "state_fips.cc").read_text(encoding="utf-8")
+    built = dict(re.findall(r'\{"([A-Z]{2})", "(\d\d)"\}', source))
+    assert built == module.STATE_FIPS
