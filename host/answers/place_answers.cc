@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/answers/geo_answers.h"
 #include "host/check/address_checker.h"
 #include "host/text/place_texts.h"
 
@@ -89,6 +90,7 @@ Answer zipQuery(OpenIndex& index, const Words& words) {
       const std::string state = text;
       answer.lines.push_back(city + ", " + state);
       answer.json = {{"city", city}, {"state", state}};
+      if (const auto number = zipNumberOf(canonical)) addZipGeography(index, *number, answer.json);
     }
   }
   if (result != qvx::ResultOk) answer = failedLookup(result, canonical, echo);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "host/answers/geo_answers.h"
+
 namespace qvxtool {
 namespace {
 
@@ -55,6 +57,10 @@ std::shared_ptr<ServedIndex> ServedIndex::open(const std::string& path, unsigned
       return nullptr;
     }
     slot.index.path = path;
+    // One companion file for every slot, opened with the first: a pair of
+    // files read once, not once per question.
+    slot.index.companion =
+        i == 0 ? qvxhost::openGeoCompanion(slot.index) : served->slots_.front().index.companion;
     slot.checker = std::make_unique<qvxhost::AddressChecker>(*slot.index.converter);
     served->slots_.push_back(std::move(slot));
     served->free_.push_back(i);
