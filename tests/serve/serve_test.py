@@ -338,9 +338,18 @@ class Limits(unittest.TestCase):
         cls.server.stop()
 
     def test_limits(self):
-        self.assertEqual(self.server.request("GET", "/v1/zips/" + "9" * 40000)[0], 414)
-        headers = {"X-Filler-%d" % i: "y" * 200 for i in range(200)}
-        self.assertEqual(self.server.request("GET", "/healthz", headers=headers)[0], 431)
+        # Past the 16 KB of a request head: the line alone (in the path or the
+        # query), then the line with its headers; each a JSON error.
+        too_long = [("/v1/zips/" + "9" * 40000, None, 414),
+                    ("/v1/suggest?q=" + "b" * 17000, None, 414),
+                    ("/healthz", {"X-Filler-%d" % i: "y" * 200 for i in range(200)}, 431),
+                    ("/healthz", {"X-Filler": "y" * 17000}, 431)]
+        for path, headers, expected in too_long:
+            with self.subTest(status=expected, length=len(path)):
+                status, answer_headers, body = self.server.request("GET", path, headers=headers)
+                self.assertEqual(status, expected)
+                self.assertEqual(answer_headers["Content-Type"], "application/json")
+                self.assertIn("error", json.loads(body))
         status, _, body = self.server.request("POST", "/v1/check", b"zip,city,state\n" + b"9" * 2000)
         self.assertEqual(status, 413)
         self.assertIn("error", json.loads(body))

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -47,6 +48,34 @@ MHD_Result send(MHD_Connection* connection, const HttpResponse& answer) {
   return queued;
 }
 
+// Adds the bytes of one header or query argument (name, value, separators).
+MHD_Result countBytes(void* total, MHD_ValueKind, const char* key, const char* value) {
+  *static_cast<std::size_t*>(total) +=
+      (key ? std::strlen(key) : 0) + (value ? std::strlen(value) : 0) + 4;
+  return MHD_YES;
+}
+
+// The 414 or 431 answer for a head past limit bytes; null status when it fits.
+HttpResponse headLimitResponse(MHD_Connection* connection, const char* url, const char* method,
+                               std::size_t limit) {
+  std::size_t line = std::strlen(url) + std::strlen(method) + 10;
+  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, countBytes, &line);
+  if (line > limit)
+    return {414,
+            "application/json",
+            R"({"error":"the request line is longer than )" + std::to_string(limit) + R"( bytes"})",
+            {}};
+  std::size_t head = line;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, countBytes, &head);
+  if (head > limit)
+    return {431,
+            "application/json",
+            R"({"error":"the request line and headers are longer than )" + std::to_string(limit) +
+                R"( bytes"})",
+            {}};
+  return {0, "", "", {}};
+}
+
 HttpResponse tooLargeResponse(std::uint64_t limit) {
   return {413,
           "application/json",
@@ -67,6 +96,12 @@ struct HttpServer::Callbacks {
       *state = pending;
       pending->request.method = method;
       pending->request.path = url;
+      const HttpResponse tooLong =
+          headLimitResponse(connection, url, method, server.limits_.headerBytes);
+      if (tooLong.status != 0) {
+        pending->answered = true;
+        return send(connection, tooLong);
+      }
       MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader,
                                 &pending->request.headers);
       const auto length = pending->request.headers.find("content-length");
@@ -132,8 +167,8 @@ bool HttpServer::start(const std::string& host, unsigned port, const HttpLimits&
       &Callbacks::onRequest, this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
       limits.threads, MHD_OPTION_CONNECTION_LIMIT, limits.connections,
       MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-      limits.headerBytes, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::onCompleted, nullptr,
-      MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_END);
+      limits.headerBytes * kHeadPoolFactor, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::onCompleted,
+      nullptr, MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_END);
   if (daemon_ == nullptr) {
     error = "cannot listen on " + host + ":" + std::to_string(port);
     return false;
