@@ -175,6 +175,7 @@ HttpResponse jsonError(int status, const std::string& message) {
   return {status,
           kJson,
           body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+          {},
           {}};
 }
 

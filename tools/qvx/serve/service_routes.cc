@@ -55,7 +55,7 @@ HttpResponse healthRoute(RouteContext& context) {
 
 HttpResponse openApiRoute(RouteContext&) {
   static const std::string document = openApiDocument().dump(2);
-  return {200, "application/json", document, {}};
+  return {200, "application/json", document, {}, {}};
 }
 
 HttpResponse pageRoute(RouteContext&) {
@@ -64,7 +64,8 @@ HttpResponse pageRoute(RouteContext&) {
           pageDocument(),
           {{"Content-Security-Policy",
             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-            "connect-src 'self'; img-src data:; form-action 'none'; base-uri 'none'"}}};
+            "connect-src 'self'; img-src data:; form-action 'none'; base-uri 'none'"}},
+          {}};
 }
 
 const std::string& pageDocument() {
