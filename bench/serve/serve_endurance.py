@@ -10,15 +10,17 @@
            one byte of a request a second; the second p99 must be at most
            twice the first.
   replace  wrk on GET /v1/zips/90210 while the served file is replaced 100
-           times (rename over it, then SIGHUP) by one of two indexes whose
-           answers for 90210 differ (BEVERLY HILLS / TESTVILLE): no failed
-           request, and every answer one of the two.
+           times (rename over it, SIGHUP, wait until the server says it
+           serves the new file) by one of two indexes whose answers for 90210
+           differ (BEVERLY HILLS / TESTVILLE): no failed request, and every
+           answer one of the two.
 
 usage: serve_endurance.py --qvx QVX --index INDEX --data CSV --work DIR
                           [--checks memory,trickle,replace] [--requests N]
                           [--tricklers N] [--replacements N]"""
 import argparse
 import os
+import queue
 import re
 import shutil
 import signal
@@ -169,11 +171,16 @@ def check_replace(args, work):
     with open(script, "w") as out:
         out.write(COUNTING_SCRIPT)
     process, port = start_server(args.qvx, served)
-    replaced = 0
+    # The server's lines, as they come: each replacement waits for its
+    # "now serving" before the next, so every one is served for a while.
+    lines = queue.Queue()
+    reader = threading.Thread(target=lambda: [lines.put(line) for line in process.stderr])
+    reader.start()
+    replaced = reloads = 0
     try:
         # Runs until stopped after the last replacement (SIGINT: wrk then
         # reports), at most a generous bound.
-        wrk = subprocess.Popen(["wrk", "-t2", "-c64", "-d%ds" % (args.replacements + 30),
+        wrk = subprocess.Popen(["wrk", "-t2", "-c64", "-d%ds" % (args.replacements * 2 + 30),
                                 "-s", script, "http://127.0.0.1:%d" % port],
                                stdout=subprocess.PIPE, text=True)
         time.sleep(1)
@@ -183,14 +190,19 @@ def check_replace(args, work):
             os.replace(served + ".new", served)
             process.send_signal(signal.SIGHUP)
             replaced += 1
-            time.sleep(0.2)
+            try:
+                while "now serving" not in lines.get(timeout=10):
+                    pass
+                reloads += 1
+            except queue.Empty:
+                break
+            time.sleep(0.1)
         time.sleep(1)
         wrk.send_signal(signal.SIGINT)
         out, _ = wrk.communicate(timeout=60)
     finally:
         stop(process)
-    log = process.stderr.read()
-    reloads = log.count("now serving")
+        reader.join()
     counts = dict((k, int(v)) for k, v in re.findall(r"(\w+)=(\d+)", out.split("counts", 1)[1]))
     socket_errors = re.search(r"Socket errors: (.*)", out)
     print("replace: %d replacements, %d reloads logged; answers: %d BEVERLY HILLS, %d TESTVILLE, "
@@ -199,7 +211,7 @@ def check_replace(args, work):
                                      "; socket errors " + socket_errors.group(1)
                                      if socket_errors else ""))
     return (counts["failed"] == 0 and counts["other"] == 0 and not socket_errors
-            and counts["beverly"] > 0 and counts["testville"] > 0 and reloads >= 0.9 * replaced)
+            and counts["beverly"] > 0 and counts["testville"] > 0 and reloads == args.replacements)
 
 
 def main():
