@@ -68,9 +68,12 @@ std::shared_ptr<const GeoCompanion> openGeoCompanion(const OpenIndex& index) {
   if (opened.status == qvx::geo::GeoOpenStatus::ok) {
     companion->file = std::move(opened.file);
   } else {
-    companion->failure = Answer::failure(
-        opened.status == qvx::geo::GeoOpenStatus::missing ? kAnswerNotFound : kAnswerRefused,
-        opened.error);
+    const bool missing = opened.status == qvx::geo::GeoOpenStatus::missing;
+    companion->failure = Answer::failure(missing ? kAnswerNotFound : kAnswerRefused, opened.error);
+    // The message names the file for the person at the console; the JSON
+    // reason names no path, as a web answer must not.
+    companion->failure.reason = missing ? "no positions in this index"
+                                        : "the positions file beside this index cannot be used";
   }
   return companion;
 }

@@ -37,7 +37,8 @@ struct GeoCompanion {
   Answer failure;  // when file is null
 };
 
-// Opens the companion file beside index.path. Share the result among the
+// Opens the companion file beside index.path. A failure's message names the
+// file; its reason (the JSON's) names no path. Share the result among the
 // open indexes of one file (OpenIndex::companion): the file never changes
 // once open and any number of threads may query it.
 std::shared_ptr<const GeoCompanion> openGeoCompanion(const OpenIndex& index);

@@ -447,6 +447,7 @@ class WithoutPositions(unittest.TestCase):
             status, body = server.get_json("/v1/nearest?lat=34&lon=-118")
             self.assertEqual(status, 404)
             self.assertIn("no positions in this index", body["error"])
+            self.assertNotIn(WORK, json.dumps(body))  # no path of the server's
             self.assertNotIn("latitude", server.get_json("/v1/zips/90210")[1])
         finally:
             server.stop()

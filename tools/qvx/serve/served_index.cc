@@ -17,6 +17,16 @@ FileIdentity identityOfStat(const struct stat& info) {
           static_cast<long long>(info.st_size)};
 }
 
+// The companion file of index, its failure (if any) worded without a path:
+// a web answer's "error" names no file of the server.
+std::shared_ptr<const qvxhost::GeoCompanion> companionOf(const qvxhost::OpenIndex& index) {
+  std::shared_ptr<const qvxhost::GeoCompanion> opened = qvxhost::openGeoCompanion(index);
+  if (opened->file) return opened;
+  auto worded = std::make_shared<qvxhost::GeoCompanion>(*opened);
+  worded->failure.message = worded->failure.reason;
+  return worded;
+}
+
 std::string formatDate(const qvx::DataDate* date) {
   if (date == nullptr) return "";
   char text[16];
@@ -60,7 +70,7 @@ std::shared_ptr<ServedIndex> ServedIndex::open(const std::string& path, unsigned
     // One companion file for every slot, opened with the first: a pair of
     // files read once, not once per question.
     slot.index.companion =
-        i == 0 ? qvxhost::openGeoCompanion(slot.index) : served->slots_.front().index.companion;
+        i == 0 ? companionOf(slot.index) : served->slots_.front().index.companion;
     slot.checker = std::make_unique<qvxhost::AddressChecker>(*slot.index.converter);
     served->slots_.push_back(std::move(slot));
     served->free_.push_back(i);
