@@ -3,9 +3,10 @@
 
   memory   --requests GET /v1/zips/{zip} (default 1,000,000) in wrk runs of a
            few seconds; the server's resident memory (VmRSS of
-           /proc/PID/status) is sampled after each run and must stay flat
-           after the first (warm-up) run: the last sample at most 10% and
-           8 MB above the first.
+           /proc/PID/status) is sampled after each run and must stay flat:
+           the peak of the last third of the samples at most 10% (and 8 MB)
+           above the peak of the first third, the first run being the
+           warm-up.
   trickle  wrk's p99 alone, then again while 500 more connections each send
            one byte of a request a second; the second p99 must be at most
            twice the first.
@@ -94,11 +95,17 @@ def check_memory(args, script):
         stop(process)
     print("memory: %d requests; VmRSS after each run (requests so far: kB):" % total)
     print("  " + ", ".join("%d: %d" % sample for sample in samples))
-    first, last = samples[0][1], samples[-1][1]
-    growth = last - first
-    print("memory: after warm-up %d kB, at the end %d kB (%+d kB, %+.1f%%)"
-          % (first, last, growth, 100.0 * growth / first))
-    return total >= args.requests and growth <= max(0.10 * first, 0) and growth <= 8 * 1024
+    # The allocator gives memory back now and then, so single samples move by a
+    # few MB; a leak climbs. The peak of the last third of the runs is held
+    # to the peak of the first third.
+    resident = [kb for _, kb in samples]
+    third = max(1, len(resident) // 3)
+    early, late = max(resident[:third]), max(resident[-third:])
+    growth = late - early
+    print("memory: peak of the first third %d kB, of the last third %d kB (%+d kB, %+.1f%%); "
+          "lowest %d kB, highest %d kB" % (early, late, growth, 100.0 * growth / early,
+                                          min(resident), max(resident)))
+    return total >= args.requests and growth <= 0.10 * early and growth <= 8 * 1024
 
 
 class Tricklers:
