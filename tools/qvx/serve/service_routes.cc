@@ -42,7 +42,14 @@ nlohmann::ordered_json openApiDocument() {
           {"info",
            {{"title", "qvx serve"},
             {"version", "1"},
-            {"description", "Offline United States ZIP code lookups"}}},
+            {"description",
+             "Offline United States ZIP code lookups. Limits: a request line, and the line "
+             "with its headers, up to 16 KB (else 414, 431); a body up to --max-body, 64 MB "
+             "by default (else 413); a radius up to " +
+                 std::to_string(static_cast<int>(kMaxRadiusMiles)) + " mi or " +
+                 std::to_string(static_cast<int>(kMaxRadiusKilometres)) + " km and k up to " +
+                 std::to_string(kMaxNearest) +
+                 " (else 400). Every error is a JSON object with \"error\"."}}},
           {"paths", paths}};
 }
 
