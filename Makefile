@@ -90,6 +90,9 @@ bench: packages-test
 	/usr/bin/python3 bench/serve/serve_bench.py --qvx $(BUILD)/bench/tools/qvx \
 	  --index $(BUILD)/bench/tools/us-zipcodes.qvx --data data/us-zipcodes.csv \
 	  --work $(BUILD)/bench/serve-work $(SERVE_BENCH_ARGS)
+	/usr/bin/python3 bench/serve/serve_endurance.py --qvx $(BUILD)/bench/tools/qvx \
+	  --index $(BUILD)/bench/tools/us-zipcodes.qvx --data data/us-zipcodes.csv \
+	  --work $(BUILD)/bench/serve-endurance $(SERVE_ENDURANCE_ARGS)
 	PYTHONPATH=$(BUILD)/bench/python-package /usr/bin/python3 python/bench/bench_columns.py $(PY_COLUMNS_BENCH_ARGS)
 
 # The Python package, built in the tree (Release) for Debian's /usr/bin/python3:

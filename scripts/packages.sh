@@ -20,7 +20,7 @@ test_packages=("${demo_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 valgrind
   python3-dev python3-pip python3-setuptools python3-pytest python3-pandas python3-dask
   python3-distributed pybind11-dev python3-pybind11 nodejs npm
-  chromium chromium-driver python3-selenium wrk nginx)
+  chromium chromium-driver python3-selenium wrk nginx curl)
 
 usage() {
   echo "usage: $0 list|apt-line|missing|ensure demo|test" >&2

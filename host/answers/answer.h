@@ -53,10 +53,16 @@ struct Answer {
   nlohmann::ordered_json toJson() const;
 };
 
+struct GeoCompanion;  // geo_answers.h
+
 // The converter of an open index and the path it was opened from.
 struct OpenIndex {
   std::unique_ptr<qvx::Converter> converter;
   std::string path;
+  // The companion file, when a front end that asks many questions of one
+  // index opened it once (attachCompanion, geo_answers.h); null: each
+  // geographic question opens it anew.
+  std::shared_ptr<const GeoCompanion> companion;
 };
 
 // Opens the index that indexOption names (empty: $QVX_INDEX, else the

@@ -14,25 +14,6 @@ namespace {
 using qvx::geo::DistanceUnit;
 using qvx::geo::GeoOutcome;
 
-// The companion file of an open index, or the failure to report.
-struct Companion {
-  std::unique_ptr<qvx::geo::GeoFile> file;
-  Answer failure;
-};
-
-Companion openCompanion(const OpenIndex& index) {
-  Companion companion;
-  qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(index.path);
-  if (opened.status == qvx::geo::GeoOpenStatus::ok) {
-    companion.file = std::move(opened.file);
-  } else {
-    companion.failure = Answer::failure(
-        opened.status == qvx::geo::GeoOpenStatus::missing ? kAnswerNotFound : kAnswerRefused,
-        opened.error);
-  }
-  return companion;
-}
-
 const char* unitName(const GeoOptions& options) { return options.kilometres ? "km" : "mi"; }
 DistanceUnit unitOf(const GeoOptions& options) {
   return options.kilometres ? DistanceUnit::kilometres : DistanceUnit::miles;
@@ -76,14 +57,52 @@ Answer nearAnswer(const qvx::geo::NearResult& near, const GeoOptions& options,
 
 }  // namespace
 
+std::shared_ptr<const GeoCompanion> geoCompanionOf(const OpenIndex& index) {
+  return index.companion ? index.companion : openGeoCompanion(index);
+}
+
+std::shared_ptr<const GeoCompanion> openGeoCompanion(const OpenIndex& index) {
+  auto companion = std::make_shared<GeoCompanion>();
+  qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(index.path);
+  if (opened.status == qvx::geo::GeoOpenStatus::ok) {
+    companion->file = std::move(opened.file);
+  } else {
+    const bool missing = opened.status == qvx::geo::GeoOpenStatus::missing;
+    companion->failure = Answer::failure(missing ? kAnswerNotFound : kAnswerRefused, opened.error);
+    // The message names the file for the person at the console; the JSON
+    // reason names no path, as a web answer must not.
+    companion->failure.reason = missing ? "no positions in this index"
+                                        : "the positions file beside this index cannot be used";
+  }
+  return companion;
+}
+
+void addZipGeography(OpenIndex& index, std::uint32_t zip, nlohmann::ordered_json& json) {
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return;
+  const qvx::geo::GeoQueries queries(*companion->file);
+  const qvx::geo::PositionResult position = queries.position(zip);
+  if (position.outcome == GeoOutcome::ok) {
+    json["latitude"] = position.position.latitude;
+    json["longitude"] = position.position.longitude;
+  }
+  const qvx::geo::CountyResult county = queries.county(zip);
+  if (county.outcome == GeoOutcome::ok) {
+    if (!county.county.name.empty()) json["county"] = county.county.name;
+    if (!county.county.fips.empty()) json["county_fips"] = county.county.fips;
+  }
+  const qvx::geo::OtherNamesResult other = queries.otherNames(zip);
+  if (other.outcome == GeoOutcome::ok && !other.names.empty()) json["other_names"] = other.names;
+}
+
 Answer distanceQuery(OpenIndex& index, const Words& words, const GeoOptions& options) {
   Answer failure;
   const auto from = zipOf(words[0], failure);
   const auto to = from ? zipOf(words[1], failure) : std::nullopt;
   if (!from || !to) return failure;
-  Companion companion = openCompanion(index);
-  if (!companion.file) return companion.failure;
-  const qvx::geo::GeoQueries queries(*companion.file);
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return companion->failure;
+  const qvx::geo::GeoQueries queries(*companion->file);
   const qvx::geo::DistanceResult distance = queries.distance(*from, *to, unitOf(options));
   const std::string a = zipText(*from);
   const std::string b = zipText(*to);
@@ -100,9 +119,9 @@ Answer nearQuery(OpenIndex& index, const Words& words, const GeoOptions& options
     return Answer::failure(kAnswerRefused, "near needs --radius, a distance of 0 or more");
   if (words.empty() == options.point.empty())
     return Answer::failure(kAnswerRefused, "near takes a ZIP code or --point LAT,LON, one of them");
-  Companion companion = openCompanion(index);
-  if (!companion.file) return companion.failure;
-  const qvx::geo::GeoQueries queries(*companion.file);
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return companion->failure;
+  const qvx::geo::GeoQueries queries(*companion->file);
   if (!options.point.empty()) {
     const auto point = readPointText(options.point);
     if (!point)
@@ -131,9 +150,9 @@ Answer nearestQuery(OpenIndex& index, const Words& words, const GeoOptions& opti
     return Answer::failure(kAnswerRefused,
                            "'" + words[0] + "' is not a point: LATITUDE,LONGITUDE in degrees");
   if (options.k == 0) return Answer::failure(kAnswerRefused, "-k is at least 1");
-  Companion companion = openCompanion(index);
-  if (!companion.file) return companion.failure;
-  const qvx::geo::GeoQueries queries(*companion.file);
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return companion->failure;
+  const qvx::geo::GeoQueries queries(*companion->file);
   const auto nearest = queries.nearest(qvx::geo::GeoPoint{point->latitude, point->longitude},
                                        options.k, unitOf(options));
   if (nearest.outcome != GeoOutcome::ok) return failedGeo(nearest.outcome, words[0]);
@@ -146,9 +165,9 @@ Answer countyQuery(OpenIndex& index, const Words& words) {
   Answer failure;
   const auto zip = zipOf(words[0], failure);
   if (!zip) return failure;
-  Companion companion = openCompanion(index);
-  if (!companion.file) return companion.failure;
-  const qvx::geo::GeoQueries queries(*companion.file);
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return companion->failure;
+  const qvx::geo::GeoQueries queries(*companion->file);
   const qvx::geo::CountyResult county = queries.county(*zip);
   const std::string text = zipText(*zip);
   if (county.outcome != GeoOutcome::ok) return failedGeo(county.outcome, text);
@@ -167,9 +186,9 @@ Answer countyQuery(OpenIndex& index, const Words& words) {
 Answer countyZipsQuery(OpenIndex& index, const Words& words) {
   const std::string state = canonicalState(*index.converter->GetStateNames(), words[0]);
   const std::string county = joinWords(Words(words.begin() + 1, words.end()));
-  Companion companion = openCompanion(index);
-  if (!companion.file) return companion.failure;
-  const qvx::geo::GeoQueries queries(*companion.file);
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return companion->failure;
+  const qvx::geo::GeoQueries queries(*companion->file);
   const qvx::geo::ZipListResult zips = queries.countyZips(state, county);
   if (zips.outcome != GeoOutcome::ok) return failedGeo(zips.outcome, county + ", " + state);
   if (zips.zips.empty())

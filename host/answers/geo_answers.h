@@ -10,10 +10,16 @@
 #define QVX_HOST_ANSWERS_GEO_ANSWERS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/answers/answer.h"
 #include "host/answers/place_answers.h"
+
+namespace qvx::geo {
+class GeoFile;
+}
 
 namespace qvxhost {
 
@@ -23,6 +29,27 @@ struct GeoOptions {
   std::string point;        // --point LAT,LON
   std::size_t k = 1;        // -k
 };
+
+// The companion file of an index as opened once: the file, or the failure
+// that every geographic question of the index answers.
+struct GeoCompanion {
+  std::shared_ptr<const qvx::geo::GeoFile> file;
+  Answer failure;  // when file is null
+};
+
+// Opens the companion file beside index.path. A failure's message names the
+// file; its reason (the JSON's) names no path. Share the result among the
+// open indexes of one file (OpenIndex::companion): the file never changes
+// once open and any number of threads may query it.
+std::shared_ptr<const GeoCompanion> openGeoCompanion(const OpenIndex& index);
+// The companion file attached to index (OpenIndex::companion), else opened now.
+std::shared_ptr<const GeoCompanion> geoCompanionOf(const OpenIndex& index);
+
+// Adds what the companion file knows of zip to the JSON of a found ZIP code
+// (qvx zip): "latitude" and "longitude" when its position is known, "county"
+// and "county_fips" when known, "other_names" when it has any. Adds nothing
+// when the index has no companion file.
+void addZipGeography(OpenIndex& index, std::uint32_t zip, nlohmann::ordered_json& json);
 
 Answer distanceQuery(OpenIndex& index, const Words& words, const GeoOptions& options);
 Answer nearQuery(OpenIndex& index, const Words& words, const GeoOptions& options);

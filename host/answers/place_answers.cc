@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/answers/geo_answers.h"
 #include "host/check/address_checker.h"
-#include "host/geo/geo_file.h"
 #include "host/geo/geo_queries.h"
 #include "host/text/place_texts.h"
 
@@ -74,10 +74,10 @@ Answer cityNotFound(OpenIndex& index, Answer answer, const std::string& city,
 // now YOKUTS), when the index's companion file knows the name; else nullopt.
 std::optional<Answer> formerPlace(OpenIndex& index, const std::string& city,
                                   const std::string& state, const nlohmann::ordered_json& echo) {
-  const qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(index.path);
-  if (opened.status != qvx::geo::GeoOpenStatus::ok) return std::nullopt;
+  const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
+  if (!companion->file) return std::nullopt;
   const qvx::geo::ZipListResult zips =
-      qvx::geo::GeoQueries(*opened.file).zipsFormerlyNamed(city, state);
+      qvx::geo::GeoQueries(*companion->file).zipsFormerlyNamed(city, state);
   if (zips.outcome != qvx::geo::GeoOutcome::ok || zips.zips.empty()) return std::nullopt;
   std::vector<std::string> texts;
   std::vector<std::string> currentNames;
@@ -120,6 +120,7 @@ Answer zipQuery(OpenIndex& index, const Words& words) {
       const std::string state = text;
       answer.lines.push_back(city + ", " + state);
       answer.json = {{"city", city}, {"state", state}};
+      if (const auto number = zipNumberOf(canonical)) addZipGeography(index, *number, answer.json);
     }
   }
   if (result != qvx::ResultOk) answer = failedLookup(result, canonical, echo);

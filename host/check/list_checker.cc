@@ -30,7 +30,7 @@ const char* faultName(RowFault fault) {
 
 CheckResult ListChecker::check(std::string_view zip, std::string_view city,
                                std::string_view state) {
-  CheckResult result = checker_.check(zip, city, state);
+  CheckResult result = checker_->check(zip, city, state);
   // The city of a row with its city and state swapped is in the state column.
   cityCase_.add(reasonKind(result.reason) == "swapped" ? state : city);
   if (!result.cityExpected.empty())

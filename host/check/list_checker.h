@@ -23,7 +23,13 @@ namespace qvxhost {
 class ListChecker {
  public:
   // REQUIRES: checker outlives this.
-  explicit ListChecker(AddressChecker& checker) : checker_(checker) {}
+  explicit ListChecker(AddressChecker& checker) : checker_(&checker) {}
+
+  // Checks the next rows with checker, keeping what the list has taught so
+  // far (the letter case of its cities): for a front end that checks a long
+  // list in parts, each with whichever checker is free.
+  // REQUIRES: checker is of the same index as the first; it outlives this.
+  void rebind(AddressChecker& checker) { checker_ = &checker; }
 
   // The verdict on a row given by its three texts.
   CheckResult check(std::string_view zip, std::string_view city, std::string_view state);
@@ -32,7 +38,7 @@ class ListChecker {
   CheckResult checkRow(const TableRow& row, const ColumnMap& map);
 
  private:
-  AddressChecker& checker_;
+  AddressChecker* checker_;  // never null
   LetterCaseTally cityCase_;
 };
 

@@ -7,7 +7,8 @@
 #
 #   tests/fuzz/run_fuzz.sh BUILD_DIR SECONDS [TARGET...]
 #
-# Targets: open_index, query_texts, create_index, geo_file (all when none is named).
+# Targets: open_index, query_texts, create_index, geo_file, serve_request (all when none
+# is named).
 # FUZZ_JOBS sets the build's parallelism (default 2).
 set -euo pipefail
 
@@ -21,7 +22,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(open_index query_texts create_index geo_file)
+[ ${#targets[@]} -gt 0 ] || targets=(open_index query_texts create_index geo_file serve_request)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "run_fuzz.sh: clang++ is missing (Debian packages: clang libclang-rt-14-dev)" >&2
@@ -52,6 +53,7 @@ options_for() {
     query_texts) echo "-max_len=4096" ;;
     create_index) echo "-max_len=8192" ;;
     geo_file) echo "-max_len=4096" ;;
+    serve_request) echo "-max_len=8192" ;;
     *) echo "run_fuzz.sh: unknown target $1" >&2; return 1 ;;
   esac
 }

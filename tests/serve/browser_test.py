@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The page of qvx serve in headless Chromium (Selenium): a ZIP code typed
 shows its city, a picked suggestion shows the city's ZIP codes, an uploaded
-list is checked and its fixed copy downloaded. A screenshot of each step goes
+list is checked and its fixed copy downloaded, a radius search lists the ZIP
+codes near one. A screenshot of each step goes
 to the work folder.
 
 usage: browser_test.py QVX INDEX WORK_DIR"""
@@ -97,6 +98,25 @@ class Page(unittest.TestCase):
         self.assertEqual([r["city"] for r in table], ["Beverly Hills", "Beverly Hills", "Nowhere"])
         self.assertEqual([r["check_status"] for r in table], ["ok", "fixable", "invalid"])
         self.shot("5-downloaded")
+
+    def test_4_radius_search_lists_the_near_zip_codes(self):
+        status, near = self.server.get_json("/v1/near?zip=90210&radius=3")
+        self.assertEqual(status, 200)
+        expected = ", ".join("%s (%.2f mi)" % (z["zip"], z["distance"]) for z in near["zips"])
+        box = self.driver.find_element(By.ID, "near-zip")
+        box.clear()
+        box.send_keys("90210")
+        radius = self.driver.find_element(By.ID, "near-radius")
+        radius.clear()
+        radius.send_keys("3")
+        self.driver.find_element(By.ID, "near-run").click()
+        self.wait.until(EC.text_to_be_present_in_element((By.ID, "near-answer"), "90210 (0.00 mi)"))
+        self.assertEqual(self.driver.find_element(By.ID, "near-answer").text, expected)
+        box.clear()
+        box.send_keys("9021x")
+        self.driver.find_element(By.ID, "near-run").click()
+        self.wait.until(EC.text_to_be_present_in_element((By.ID, "near-answer"), "not a ZIP code"))
+        self.shot("6-near")
 
 
 if __name__ == "__main__":

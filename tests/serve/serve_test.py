@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """qvx serve from the outside: answers against `qvx --json` for the same
-question, malformed requests, the limits, index replacement, the OpenAPI
-document against the routes, and a stop on SIGTERM.
+question (an index with positions and one without), malformed requests, the
+limits, index replacement, the OpenAPI document against the routes, and a
+stop on SIGTERM. How it speaks HTTP is serve_protocol_test.py's.
 
 usage: serve_test.py QVX INDEX WORK_DIR"""
 import csv
@@ -42,6 +43,26 @@ SAME_QUESTION = [
     ("/v1/states/RI/zips", ["state", "RI"]),
     ("/v1/states/Rhode%20Island/cities", ["cities", "Rhode Island"]),
     ("/v1/states/XX/zips", ["state", "XX"]),
+    # Position, county and other names come with a ZIP code when the index has them.
+    ("/v1/zips/01237", ["zip", "01237"]),
+    ("/v1/distance?from=90210&to=10001", ["distance", "90210", "10001"]),
+    ("/v1/distance?from=90210&to=10001&unit=km", ["distance", "90210", "10001", "--km"]),
+    ("/v1/distance?from=90210&to=00000", ["distance", "90210", "00000"]),
+    ("/v1/distance?from=9021x&to=10001", ["distance", "9021x", "10001"]),
+    ("/v1/near?zip=90210&radius=3", ["near", "90210", "--radius", "3"]),
+    ("/v1/near?zip=2134&radius=0.5&unit=mi", ["near", "2134", "--radius", "0.5"]),
+    ("/v1/near?lat=34.09&lon=-118.41&radius=2&unit=km",
+     ["near", "--point", "34.09,-118.41", "--radius", "2", "--km"]),
+    ("/v1/near?zip=00000&radius=3", ["near", "00000", "--radius", "3"]),
+    ("/v1/near?lat=95&lon=0&radius=3", ["near", "--point", "95,0", "--radius", "3"]),
+    ("/v1/nearest?lat=34.09&lon=-118.41&k=5", ["nearest", "34.09,-118.41", "-k", "5"]),
+    ("/v1/nearest?lat=40.75&lon=-73.99&unit=km", ["nearest", "40.75,-73.99", "--km"]),
+    ("/v1/nearest?lat=abc&lon=-73.99", ["nearest", "abc,-73.99"]),
+    ("/v1/zips/90210/county", ["county", "90210"]),
+    ("/v1/zips/00000/county", ["county", "00000"]),
+    ("/v1/states/CA/counties/Los%20Angeles/zips", ["county-zips", "CA", "Los Angeles"]),
+    ("/v1/states/California/counties/037/zips", ["county-zips", "California", "037"]),
+    ("/v1/states/CA/counties/Nowhere/zips", ["county-zips", "CA", "Nowhere"]),
 ]
 
 STATUS_OF_EXIT = {0: 200, 1: 404, 2: 400}
@@ -60,6 +81,24 @@ MALFORMED = [
     ("GET", "/v1/zips/90210/extra", None, 404),
     ("DELETE", "/v1/states", None, 405),
     ("GET", "/v1/check", None, 405),
+    ("GET", "/v1/distance?from=90210", None, 400),
+    ("GET", "/v1/distance?from=90210&to=10001&unit=ft", None, 400),
+    ("GET", "/v1/near?zip=90210", None, 400),
+    ("GET", "/v1/near?zip=90210&radius=500.01", None, 400),
+    ("GET", "/v1/near?zip=90210&radius=801&unit=km", None, 400),
+    ("GET", "/v1/near?zip=90210&radius=-1", None, 400),
+    ("GET", "/v1/near?zip=90210&radius=nan", None, 400),
+    ("GET", "/v1/near?zip=90210&radius=1e400", None, 400),
+    ("GET", "/v1/near?zip=90210&radius=3mi", None, 400),
+    ("GET", "/v1/near?radius=3", None, 400),
+    ("GET", "/v1/near?zip=90210&lat=34&lon=-118&radius=3", None, 400),
+    ("GET", "/v1/near?lat=34&radius=3", None, 400),
+    ("GET", "/v1/nearest?lat=34&lon=-118&k=0", None, 400),
+    ("GET", "/v1/nearest?lat=34&lon=-118&k=1001", None, 400),
+    ("GET", "/v1/nearest?lat=34&lon=-118&k=-1", None, 400),
+    ("GET", "/v1/nearest?lat=34&lon=-118&k=2x", None, 400),
+    ("GET", "/v1/nearest?lat=34", None, 400),
+    ("GET", "/v1/states/CA/counties/%20/zips", None, 400),
     ("POST", "/v1/zips/90210", b"x", 405),
     ("POST", "/v1/check", b'{"zip": "90210"}\nnot json\n', 400),
     ("POST", "/v1/check", b"[1, 2]\n", 400),
@@ -110,6 +149,16 @@ class Answers(unittest.TestCase):
                 self.assertEqual(list(body.items()), list(expected.items()))
                 if status != 200:
                     self.assertTrue(extra.get("error"))
+
+    def test_geographic_bounds_are_inclusive(self):
+        status, body = self.server.get_json("/v1/near?zip=90210&radius=500")
+        self.assertEqual(status, 200)
+        self.assertGreater(len(body["zips"]), 1000)
+        status, body = self.server.get_json("/v1/near?zip=90210&radius=800&unit=km")
+        self.assertEqual(status, 200)
+        status, body = self.server.get_json("/v1/nearest?lat=34.09&lon=-118.41&k=1000")
+        self.assertEqual(status, 200)
+        self.assertEqual(len(body["zips"]), 1000)
 
     def test_not_found_names_what_and_suggests(self):
         status, body = self.server.get_json("/v1/cities?name=Bevrly%20Hills&state=CA")
@@ -196,6 +245,11 @@ class Answers(unittest.TestCase):
             ("get", "/v1/states/{state}/zips"): "/v1/states/MA/zips",
             ("get", "/v1/states/{state}/cities"): "/v1/states/MA/cities",
             ("get", "/v1/suggest"): "/v1/suggest?q=bos",
+            ("get", "/v1/zips/{zip}/county"): "/v1/zips/90210/county",
+            ("get", "/v1/states/{state}/counties/{county}/zips"): "/v1/states/CA/counties/037/zips",
+            ("get", "/v1/distance"): "/v1/distance?from=90210&to=10001",
+            ("get", "/v1/near"): "/v1/near?zip=90210&radius=1",
+            ("get", "/v1/nearest"): "/v1/nearest?lat=34.09&lon=-118.41",
             ("post", "/v1/check"): "/v1/check",
             ("get", "/healthz"): "/healthz",
             ("get", "/openapi.json"): "/openapi.json",
@@ -217,6 +271,34 @@ class Answers(unittest.TestCase):
                                                  if part.startswith("{")))
 
 
+class WithoutPositions(unittest.TestCase):
+    """An index without its companion file: the geographic routes answer as
+    the tool does (not found: no positions), a ZIP code comes without them."""
+
+    def test_answers_as_the_tool(self):
+        plain = os.path.join(WORK, "plain.qvx")
+        shutil.copyfile(INDEX, plain)
+        server = Server(QVX, plain, WORK)
+        try:
+            for route, words in [("/v1/near?zip=90210&radius=3", ["near", "90210", "--radius", "3"]),
+                                 ("/v1/zips/90210/county", ["county", "90210"]),
+                                 ("/v1/zips/90210", ["zip", "90210"])]:
+                with self.subTest(route=route):
+                    done = subprocess.run([QVX, "--index", plain, "--json", *words],
+                                          capture_output=True, timeout=60)
+                    status, body = server.get_json(route)
+                    self.assertEqual(status, STATUS_OF_EXIT[done.returncode])
+                    body.pop("error", None)
+                    self.assertEqual(body, json.loads(done.stdout))
+            status, body = server.get_json("/v1/nearest?lat=34&lon=-118")
+            self.assertEqual(status, 404)
+            self.assertIn("no positions in this index", body["error"])
+            self.assertNotIn(WORK, json.dumps(body))  # no path of the server's
+            self.assertNotIn("latitude", server.get_json("/v1/zips/90210")[1])
+        finally:
+            server.stop()
+
+
 class Limits(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -227,9 +309,18 @@ class Limits(unittest.TestCase):
         cls.server.stop()
 
     def test_limits(self):
-        self.assertEqual(self.server.request("GET", "/v1/zips/" + "9" * 40000)[0], 414)
-        headers = {"X-Filler-%d" % i: "y" * 200 for i in range(200)}
-        self.assertEqual(self.server.request("GET", "/healthz", headers=headers)[0], 431)
+        # Past the 16 KB of a request head: the line alone (in the path or the
+        # query), then the line with its headers; each a JSON error.
+        too_long = [("/v1/zips/" + "9" * 40000, None, 414),
+                    ("/v1/suggest?q=" + "b" * 17000, None, 414),
+                    ("/healthz", {"X-Filler-%d" % i: "y" * 200 for i in range(200)}, 431),
+                    ("/healthz", {"X-Filler": "y" * 17000}, 431)]
+        for path, headers, expected in too_long:
+            with self.subTest(status=expected, length=len(path)):
+                status, answer_headers, body = self.server.request("GET", path, headers=headers)
+                self.assertEqual(status, expected)
+                self.assertEqual(answer_headers["Content-Type"], "application/json")
+                self.assertIn("error", json.loads(body))
         status, _, body = self.server.request("POST", "/v1/check", b"zip,city,state\n" + b"9" * 2000)
         self.assertEqual(status, 413)
         self.assertIn("error", json.loads(body))

@@ -157,6 +157,25 @@ TEST_F(GeoQuery, GeoNamesCountyCodesBecomeFipsCodes) {
   EXPECT_EQ(pohnpei["county_fips"], "");
 }
 
+TEST_F(GeoQuery, ZipAnswerCarriesWhatTheCompanionKnows) {
+  using nlohmann::json;
+  const ToolResult yokuts = query({"zip", "93675", "--json"});
+  ASSERT_EQ(yokuts.status, 0) << yokuts.err;
+  json answer = json::parse(yokuts.out);
+  EXPECT_NEAR(answer["latitude"].get<double>(), 36.7212, 1e-9);
+  EXPECT_NEAR(answer["longitude"].get<double>(), -119.1990, 1e-9);
+  answer.erase("latitude");
+  answer.erase("longitude");
+  EXPECT_EQ(answer, json::parse(R"({"zip":"93675","found":true,"city":"YOKUTS","state":"CA",)"
+                                R"("county":"Fresno","county_fips":"06019",)"
+                                R"("other_names":["Squaw Valley"]})"));
+  // Known without a position or a county: only what the index has.
+  EXPECT_EQ(json::parse(query({"zip", "09001", "--json"}).out),
+            json::parse(R"({"zip":"09001","found":true,"city":"APO","state":"AE"})"));
+  // The text answer stays the city and state alone.
+  EXPECT_EQ(query({"zip", "93675"}).out, "YOKUTS, CA\n");
+}
+
 TEST_F(GeoQuery, AnIndexWithoutPositionsSaysSo) {
   writeFile(dir_.file("plain.csv"), "zip,city,state\n90210,Beverly Hills,CA\n");
   const std::string plain = dir_.file("plain.qvx");
@@ -167,6 +186,10 @@ TEST_F(GeoQuery, AnIndexWithoutPositionsSaysSo) {
   const ToolResult result = runTool({"distance", "90210", "90210", "--index", plain});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "qvx: no positions in this index (no " + plain + "geo beside it)\n");
+  // A ZIP code of it is answered without a position.
+  EXPECT_EQ(nlohmann::json::parse(runTool({"zip", "90210", "--json", "--index", plain}).out),
+            nlohmann::json::parse(R"({"zip":"90210","found":true,"city":"BEVERLY HILLS",)"
+                                  R"("state":"CA"})"));
   // A companion built for another index is refused by name, never used.
   writeFile(plain + "geo", readFile(dir_.file("us.qvxgeo")));
   const ToolResult mismatched = runTool({"county", "90210", "--index", plain});

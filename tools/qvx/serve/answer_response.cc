@@ -8,6 +8,7 @@ HttpResponse jsonResponse(int status, const nlohmann::ordered_json& body) {
   return {status,
           "application/json",
           body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+          {},
           {}};
 }
 

@@ -3,18 +3,16 @@
 // A CSV or TSV body is read as qvx check reads a file; an NDJSON body (one
 // object per line, the first object's keys naming the columns) is turned
 // into such a table first. The answer is what `qvx check --json` writes
-// (format=csv: what `qvx check` writes), rows in the body's order.
+// (format=csv: what `qvx check` writes), rows in the body's order, sent as
+// they are made (check_stream.h).
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "check/check_output.h"
-#include "host/check/list_checker.h"
-#include "host/input/merged_columns.h"
-#include "host/input/table_reader.h"
 #include "serve/answer_response.h"
+#include "serve/check_stream.h"
 #include "serve/routes.h"
 
 namespace qvxtool {
@@ -107,54 +105,9 @@ bool flagArgument(const HttpRequest& request, const char* name) {
   return value == "1" || value == "true";
 }
 
-// Checks every row of the list in reader as `qvx check` checks one input,
-// writing each (or each that is not ok) to writer; lines, when given, are
-// the NDJSON body's lines of the rows. Returns why the list could not be
-// checked to its end, or an empty text.
-std::string checkList(qvxhost::TableReader& reader, qvxhost::AddressChecker& addressChecker,
-                      CheckWriter& writer, bool fix, bool onlyProblems,
-                      const std::vector<std::uint64_t>* lines) {
-  qvxhost::TableRow row;
-  const auto readerStop = [&reader] {
-    if (reader.error().empty()) return std::string();
-    std::string message = reader.error();
-    while (!message.empty() && message.back() == '\n') message.pop_back();
-    return "line " + std::to_string(reader.errorLine()) + ": " + message;
-  };
-  if (!reader.next(row)) return readerStop();
-  const qvxhost::MappingResult mapped =
-      qvxhost::mapColumns(row.fields(), reader.delimiter(), qvxhost::MappingOptions());
-  if (!mapped.map) {
-    std::string message = mapped.error;
-    while (!message.empty() && message.back() == '\n') message.pop_back();
-    return message;
-  }
-  const qvxhost::ColumnMap& map = *mapped.map;
-  qvxhost::MergedColumns merged;
-  const std::span<const std::string> first = row.fields();
-  const std::size_t table = merged.addTable(
-      map.firstRowIsHeader ? first : std::span<const std::string>(), map, first.size());
-  writer.setColumns(merged.hasHeader() ? merged.names() : std::vector<std::string>());
-  const std::size_t width = merged.placesOf(table).size();
-  qvxhost::ListChecker checker(addressChecker);
-  std::vector<std::string> fields;
-  std::vector<std::string> values;
-  std::size_t rowIndex = 0;
-  for (bool haveRow = !map.firstRowIsHeader || reader.next(row); haveRow;
-       haveRow = reader.next(row)) {
-    const qvxhost::CheckResult result = checker.checkRow(row, map);
-    const std::uint64_t line = lines != nullptr ? (*lines)[rowIndex] : row.line();
-    ++rowIndex;
-    if (onlyProblems && result.verdict == qvxhost::Verdict::kOk) continue;
-    fields.assign(row.fields().begin(), row.fields().end());
-    if (fix) qvxhost::applyFix(result, map, fields);
-    merged.place(table, fields, values);
-    const std::span<const std::string> extra =
-        std::span<const std::string>(fields).subspan(std::min(width, fields.size()));
-    writer.writeRow(values, extra, "request", line, result);
-  }
-  return readerStop();
-}
+// The first part of an answer is made before the status is chosen, so that a
+// list that fails early gets a 400 answer, not a cut one.
+constexpr std::size_t kFirstPartBytes = 64 * 1024;
 
 }  // namespace
 
@@ -163,42 +116,33 @@ HttpResponse checkRoute(RouteContext& context) {
   const std::string format = request.argument("format");
   if (!format.empty() && format != "csv" && format != "ndjson")
     return jsonError(400, "format must be ndjson or csv");
-  const bool ndjson = isNdjson(request);
+  CheckStreamOptions options;
+  options.json = format != "csv";
+  options.fix = flagArgument(request, "fix");
+  options.onlyProblems = flagArgument(request, "only_problems");
   std::string converted;
-  std::vector<std::uint64_t> ndjsonLines;
-  std::string error;
-  if (ndjson && !ndjsonToTable(request.body, converted, ndjsonLines, error))
-    return jsonError(400, error);
-  const int fd = tableDescriptor(ndjson ? converted : request.body);
-  if (fd < 0) return jsonError(503, "cannot take the list in now");
-
-  char* output = nullptr;
-  std::size_t outputSize = 0;
-  std::FILE* out = ::open_memstream(&output, &outputSize);
-  std::string stop;  // why the list could not be checked to its end
-  bool written = false;
-  {
-    CheckWriter writer(out, format != "csv");
-    qvxhost::TableReader reader(fd);
-    reader.keepOverLimitRows();
-    const bool fix = flagArgument(request, "fix");
-    const bool onlyProblems = flagArgument(request, "only_problems");
-    const std::shared_ptr<ServedIndex> served = context.indexes.current();
-    ServedIndex::Lease lease = served->lease();
-    stop = checkList(reader, lease.checker(), writer, fix, onlyProblems,
-                     ndjson ? &ndjsonLines : nullptr);
-    written = writer.flush();
+  if (isNdjson(request)) {
+    std::string error;
+    options.lines.emplace();
+    if (!ndjsonToTable(request.body, converted, *options.lines, error))
+      return jsonError(400, error);
   }
-  std::fclose(out);
-  ::close(fd);
-  std::string body(output != nullptr ? output : "", outputSize);
-  std::free(output);
-  if (!stop.empty()) return jsonError(400, stop);
-  if (!written) return jsonError(500, "internal error");
-  return {200,
-          format == "csv" ? "text/csv; charset=utf-8" : "application/x-ndjson",
-          std::move(body),
-          {}};
+  const int fd = tableDescriptor(options.lines ? converted : request.body);
+  if (fd < 0) return jsonError(503, "cannot take the list in now");
+  converted = std::string();  // the table lives in fd now
+
+  std::string stop;
+  std::shared_ptr<CheckStream> stream =
+      CheckStream::start(context.indexes.current(), fd, std::move(options), stop);
+  if (!stream) return jsonError(400, stop);
+  HttpResponse response{
+      200, format == "csv" ? "text/csv; charset=utf-8" : "application/x-ndjson", "", {}, {}};
+  const BodySource::Step first = stream->read(response.body, kFirstPartBytes);
+  if (first == BodySource::Step::failed)
+    return jsonError(stream->stop().empty() ? 500 : 400,
+                     stream->stop().empty() ? "internal error" : stream->stop());
+  if (first == BodySource::Step::more) response.stream = std::move(stream);
+  return response;
 }
 
 }  // namespace qvxtool

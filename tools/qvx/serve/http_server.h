@@ -4,8 +4,12 @@
 //
 // The handler is called once per complete request, from a pool thread, and
 // must be safe to call from all of them at once. Requests whose line,
-// headers or body pass the limits never reach it: the library answers 414
-// (line) or 431 (headers), this wrapper answers 413 (body).
+// headers or body pass the limits never reach it: this wrapper answers 414
+// (line), 431 (headers) or 413 (body), each with a JSON error body. The
+// library reads a request's head into a per-connection pool of
+// kHeadPoolFactor times headerBytes, so that heads up to that size reach
+// this wrapper's own check; only a head past the pool is answered by the
+// library itself (same status, its own body).
 #ifndef QVX_TOOL_SERVE_HTTP_SERVER_H
 #define QVX_TOOL_SERVE_HTTP_SERVER_H
 
@@ -20,11 +24,13 @@ struct MHD_Daemon;
 
 namespace qvxtool {
 
+inline constexpr std::size_t kHeadPoolFactor = 8;
+
 struct HttpLimits {
   unsigned threads = 4;                   // pool threads
   unsigned connections = 1024;            // open connections at once
   unsigned idleSeconds = 15;              // a connection silent this long is closed
-  std::size_t headerBytes = 16 * 1024;    // request line and headers, per connection
+  std::size_t headerBytes = 16 * 1024;    // request line, and line with headers
   std::uint64_t bodyBytes = 64ull << 20;  // request body
 };
 

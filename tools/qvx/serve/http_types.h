@@ -3,7 +3,9 @@
 #ifndef QVX_TOOL_SERVE_HTTP_TYPES_H
 #define QVX_TOOL_SERVE_HTTP_TYPES_H
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +26,27 @@ struct HttpRequest {
   }
 };
 
+// The rest of a body made while it is sent, part by part, so that a long
+// answer is never whole in memory. Read by one thread at a time.
+class BodySource {
+ public:
+  enum class Step {
+    more,    // read again
+    end,     // the body is complete
+    failed,  // cut the answer short: the client sees it end without its last chunk
+  };
+  virtual ~BodySource() = default;
+  // Appends about `want` more bytes (at least one unless the step is not more).
+  virtual Step read(std::string& out, std::size_t want) = 0;
+};
+
 struct HttpResponse {
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type
+  // When set, the body goes on with what stream makes after `body`.
+  std::shared_ptr<BodySource> stream;
 };
 
 }  // namespace qvxtool

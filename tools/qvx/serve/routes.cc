@@ -40,6 +40,9 @@ bool matches(std::string_view pattern, std::string_view path,
 
 constexpr const char* kJson = "application/json";
 const RouteParameter kStatePath{"state", "path", true, "state code or name"};
+const RouteParameter kUnit{"unit", "query", false, "mi (default) or km"};
+const RouteParameter kLat{"lat", "query", false, "latitude of the point, decimal degrees"};
+const RouteParameter kLon{"lon", "query", false, "longitude of the point, decimal degrees"};
 
 }  // namespace
 
@@ -47,7 +50,8 @@ const std::vector<Route>& routeTable() {
   static const std::vector<Route> routes = {
       {"GET",
        "/v1/zips/{zip}",
-       "The city and state of a ZIP code (as qvx zip)",
+       "The city and state of a ZIP code, with its position, county and other names when the "
+       "index has them (as qvx zip)",
        kJson,
        {{"zip", "path", true, "ZIP code: 90210, 2134, 90210-1234 or 902101234"}},
        zipRoute},
@@ -88,6 +92,43 @@ const std::vector<Route>& routeTable() {
        kJson,
        {kStatePath},
        stateCitiesRoute},
+      {"GET",
+       "/v1/zips/{zip}/county",
+       "The county of a ZIP code (as qvx county)",
+       kJson,
+       {{"zip", "path", true, "ZIP code"}},
+       countyRoute},
+      {"GET",
+       "/v1/states/{state}/counties/{county}/zips",
+       "The ZIP codes of a county (as qvx county-zips)",
+       kJson,
+       {kStatePath, {"county", "path", true, "county name, or FIPS code of 3 or 5 digits"}},
+       countyZipsRoute},
+      {"GET",
+       "/v1/distance",
+       "The great-circle distance between two ZIP codes (as qvx distance)",
+       kJson,
+       {{"from", "query", true, "ZIP code"}, {"to", "query", true, "ZIP code"}, kUnit},
+       distanceRoute},
+      {"GET",
+       "/v1/near",
+       "The ZIP codes within a radius of a ZIP code or a point, nearest first (as qvx near)",
+       kJson,
+       {{"zip", "query", false, "the ZIP code at the centre (or give lat and lon)"},
+        kLat,
+        kLon,
+        {"radius", "query", true, "the radius, 0 to 500 mi or 0 to 800 km"},
+        kUnit},
+       nearRoute},
+      {"GET",
+       "/v1/nearest",
+       "The k ZIP codes nearest to a point, nearest first (as qvx nearest)",
+       kJson,
+       {{"lat", "query", true, "latitude of the point, decimal degrees"},
+        {"lon", "query", true, "longitude of the point, decimal degrees"},
+        {"k", "query", false, "how many, 1 to 1000 (default 1)"},
+        kUnit},
+       nearestRoute},
       {"GET",
        "/v1/suggest",
        "City names for a typed text: prefix matches, then near names",
@@ -134,6 +175,7 @@ HttpResponse jsonError(int status, const std::string& message) {
   return {status,
           kJson,
           body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+          {},
           {}};
 }
 

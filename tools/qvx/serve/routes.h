@@ -5,6 +5,7 @@
 #ifndef QVX_TOOL_SERVE_ROUTES_H
 #define QVX_TOOL_SERVE_ROUTES_H
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,6 +45,12 @@ const std::vector<Route>& routeTable();
 const Route* findRoute(const std::string& method, const std::string& path,
                        std::map<std::string, std::string>& values, bool& wrongMethod);
 
+// The bounds of one geographic request, so that none asks for unbounded work:
+// a radius (about the width of two large states) and a count of neighbours.
+inline constexpr double kMaxRadiusMiles = 500;
+inline constexpr double kMaxRadiusKilometres = 800;
+inline constexpr std::size_t kMaxNearest = 1000;
+
 // Handlers, by the concept of their file.
 HttpResponse zipRoute(RouteContext& context);          // lookup_routes.cc
 HttpResponse cityZipsRoute(RouteContext& context);     // lookup_routes.cc
@@ -52,6 +59,11 @@ HttpResponse allStatesRoute(RouteContext& context);    // lookup_routes.cc
 HttpResponse stateRoute(RouteContext& context);        // lookup_routes.cc
 HttpResponse stateZipsRoute(RouteContext& context);    // lookup_routes.cc
 HttpResponse stateCitiesRoute(RouteContext& context);  // lookup_routes.cc
+HttpResponse distanceRoute(RouteContext& context);     // geo_routes.cc
+HttpResponse nearRoute(RouteContext& context);         // geo_routes.cc
+HttpResponse nearestRoute(RouteContext& context);      // geo_routes.cc
+HttpResponse countyRoute(RouteContext& context);       // geo_routes.cc
+HttpResponse countyZipsRoute(RouteContext& context);   // geo_routes.cc
 HttpResponse suggestRoute(RouteContext& context);      // suggest_route.cc
 HttpResponse checkRoute(RouteContext& context);        // check_route.cc
 HttpResponse healthRoute(RouteContext& context);       // service_routes.cc

@@ -10,6 +10,7 @@
 
 #include "exit_status.h"
 #include "host/info/index_locator.h"
+#include "serve/dispatch.h"
 #include "serve/http_server.h"
 #include "serve/index_holder.h"
 #include "serve/routes.h"
@@ -40,8 +41,11 @@ class AccessLog {
     for (char& c : path)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     std::lock_guard lock(mutex_);
-    std::fprintf(out_, "%s %s %s %d %zu %.3fms\n", stamp, request.method.c_str(), path.c_str(),
-                 response.status, response.body.size(), millis);
+    // A streamed body's size is not known when the line is written.
+    const std::string bytes =
+        response.stream ? std::string("-") : std::to_string(response.body.size());
+    std::fprintf(out_, "%s %s %s %d %s %.3fms\n", stamp, request.method.c_str(), path.c_str(),
+                 response.status, bytes.c_str(), millis);
     std::fflush(out_);
   }
 
@@ -49,39 +53,6 @@ class AccessLog {
   std::FILE* out_;
   std::mutex mutex_;
 };
-
-// The answer to one request: the route's, with CORS headers for the origins
-// allowed, 404 or 405 when no route takes it.
-HttpResponse dispatch(const HttpRequest& request, IndexHolder& indexes,
-                      const std::vector<std::string>& cors) {
-  const auto origin = request.headers.find("origin");
-  const bool allowed = origin != request.headers.end() &&
-                       std::find(cors.begin(), cors.end(), origin->second) != cors.end();
-  HttpResponse response;
-  std::map<std::string, std::string> values;
-  bool wrongMethod = false;
-  if (request.method == "OPTIONS" && allowed) {
-    response = {204,
-                "text/plain",
-                "",
-                {{"Access-Control-Allow-Methods", "GET, POST"},
-                 {"Access-Control-Allow-Headers", "Content-Type"},
-                 {"Access-Control-Max-Age", "600"}}};
-  } else if (const Route* route = findRoute(request.method, request.path, values, wrongMethod)) {
-    RouteContext context{request, std::move(values), indexes};
-    response = route->handler(context);
-  } else if (wrongMethod) {
-    response = jsonError(405, "method " + request.method + " is not allowed here");
-  } else {
-    response = jsonError(404, "no such resource");
-  }
-  if (allowed) {
-    response.headers.emplace_back("Access-Control-Allow-Origin", origin->second);
-    response.headers.emplace_back("Vary", "Origin");
-  }
-  if (request.method == "HEAD") response.body.clear();
-  return response;
-}
 
 bool splitListen(const std::string& listen, std::string& host, unsigned& port) {
   const std::size_t colon = listen.rfind(':');

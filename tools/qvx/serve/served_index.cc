@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "host/answers/geo_answers.h"
+
 namespace qvxtool {
 namespace {
 
@@ -13,6 +15,16 @@ FileIdentity identityOfStat(const struct stat& info) {
   return {info.st_dev, info.st_ino,
           static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
           static_cast<long long>(info.st_size)};
+}
+
+// The companion file of index, its failure (if any) worded without a path:
+// a web answer's "error" names no file of the server.
+std::shared_ptr<const qvxhost::GeoCompanion> pathlessCompanionOf(const qvxhost::OpenIndex& index) {
+  std::shared_ptr<const qvxhost::GeoCompanion> opened = qvxhost::openGeoCompanion(index);
+  if (opened->file) return opened;
+  auto worded = std::make_shared<qvxhost::GeoCompanion>(*opened);
+  worded->failure.message = worded->failure.reason;
+  return worded;
 }
 
 std::string formatDate(const qvx::DataDate* date) {
@@ -55,7 +67,13 @@ std::shared_ptr<ServedIndex> ServedIndex::open(const std::string& path, unsigned
       return nullptr;
     }
     slot.index.path = path;
-    slot.checker = std::make_unique<qvxhost::AddressChecker>(*slot.index.converter);
+    // One companion file for every slot, opened with the first: a pair of
+    // files read once, not once per question.
+    slot.index.companion =
+        i == 0 ? pathlessCompanionOf(slot.index) : served->slots_.front().index.companion;
+    // The checker knows places' former names from the companion, as qvx check does.
+    slot.checker = std::make_unique<qvxhost::AddressChecker>(*slot.index.converter,
+                                                             slot.index.companion->file.get());
     served->slots_.push_back(std::move(slot));
     served->free_.push_back(i);
   }

@@ -42,7 +42,14 @@ nlohmann::ordered_json openApiDocument() {
           {"info",
            {{"title", "qvx serve"},
             {"version", "1"},
-            {"description", "Offline United States ZIP code lookups"}}},
+            {"description",
+             "Offline United States ZIP code lookups. Limits: a request line, and the line "
+             "with its headers, up to 16 KB (else 414, 431); a body up to --max-body, 64 MB "
+             "by default (else 413); a radius up to " +
+                 std::to_string(static_cast<int>(kMaxRadiusMiles)) + " mi or " +
+                 std::to_string(static_cast<int>(kMaxRadiusKilometres)) + " km and k up to " +
+                 std::to_string(kMaxNearest) +
+                 " (else 400). Every error is a JSON object with \"error\"."}}},
           {"paths", paths}};
 }
 
@@ -55,7 +62,7 @@ HttpResponse healthRoute(RouteContext& context) {
 
 HttpResponse openApiRoute(RouteContext&) {
   static const std::string document = openApiDocument().dump(2);
-  return {200, "application/json", document, {}};
+  return {200, "application/json", document, {}, {}};
 }
 
 HttpResponse pageRoute(RouteContext&) {
@@ -64,7 +71,8 @@ HttpResponse pageRoute(RouteContext&) {
           pageDocument(),
           {{"Content-Security-Policy",
             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-            "connect-src 'self'; img-src data:; form-action 'none'; base-uri 'none'"}}};
+            "connect-src 'self'; img-src data:; form-action 'none'; base-uri 'none'"}},
+          {}};
 }
 
 const std::string& pageDocument() {

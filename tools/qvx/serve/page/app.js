@@ -100,6 +100,18 @@
     }
   }
 
+  // The radius search: the ZIP codes within a distance, nearest first.
+  $("near-form").addEventListener("submit", async (event) => {
+    event.preventDefault();
+    const out = $("near-answer");
+    const r = await getJson("/v1/near?zip=" + encodeURIComponent($("near-zip").value.trim()) +
+      "&radius=" + encodeURIComponent($("near-radius").value.trim()));
+    out.className = r.ok ? "" : "error";
+    out.textContent = r.ok
+      ? r.body.zips.map((z) => z.zip + " (" + z.distance.toFixed(2) + " " + r.body.unit + ")").join(", ")
+      : (r.body.reason || r.body.error);
+  });
+
   // The list check.
   let listText = "";
   let listName = "list.csv";
