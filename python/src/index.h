@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "geography.h"
 #include "host/check/address_checker.h"
 #include "qvxconv.h"
 #include "zip_table.h"
@@ -42,10 +43,11 @@ class Index {
 
   py::object dataDate();
   py::object lookup(const py::str& zip);
-  py::list zips(const std::string& city, const std::string& state);
+  // A qvxconv.Matches: a list that, when empty, carries suggestions.
+  py::object zips(const std::string& city, const std::string& state);
   py::list zipsOfState(const std::string& state);
   py::list cities(const std::string& state);
-  py::list statesOf(const std::string& city);
+  py::object statesOf(const std::string& city);
   py::list states();
   py::object stateName(const std::string& code);
   py::object stateCode(const std::string& name);
@@ -71,6 +73,38 @@ class Index {
   // The places a city name most likely meant, nearest first.
   py::list suggestCities(const std::string& city, const std::string& state);
 
+  // The geographic answers of the companion file (geography.h), the same as
+  // the qvx tool's distance, near, nearest and county commands and `qvx
+  // info`'s sources. ZIP codes are texts read as lookup() reads them; units
+  // "mi" or "km". They raise NoPositionsError for an index without the file,
+  // GeographyFileError when it is refused, UnknownPositionError for a ZIP
+  // code without a position, ValueError or TypeError for bad arguments.
+  // Defined in geo_methods.cc.
+  double distance(const py::handle& zipA, const py::handle& zipB, const std::string& unit);
+  // centre: a ZIP code text or a (latitude, longitude) pair.
+  py::list near(const py::handle& centre, double radius, const std::string& unit);
+  py::list nearest(double latitude, double longitude, py::ssize_t k, const std::string& unit);
+  // A qvxconv.County, or None when the data names no county for the ZIP code.
+  py::object county(const py::handle& zip);
+  py::list countyZips(const std::string& state, const std::string& county);
+  // Every source of the geographic data as qvxconv.DataSource; empty
+  // without a companion file.
+  py::list sources();
+  bool hasPositions();
+
+  // The column forms (geo_columns.cc), each a NumPy array per answer,
+  // computed from the per-slot table without the GIL (but for the items of
+  // an object array). Distances are NaN where either ZIP code has no
+  // position; nearest ZIP codes are numbers into the returned categories,
+  // -1 where the point is missing or not a valid position.
+  py::array distanceColumn(const py::array& zipsA, const py::array& zipsB, const std::string& unit);
+  // (zip codes: k int32 arrays, distances: k float64 arrays, categories)
+  py::tuple nearestColumns(const py::array& latitudes, const py::array& longitudes, py::ssize_t k,
+                           const std::string& unit);
+  // (latitude, longitude) float64 arrays, NaN where there is no position;
+  // None when the index has no companion file.
+  py::object lookupPositions(const py::array& zips);
+
  private:
   // Runs work(checker) under the lock, without the GIL. work must not touch
   // Python objects. Raises ValueError when the index is closed.
@@ -80,6 +114,11 @@ class Index {
   // REQUIRES: the lock is held.
   qvx::Converter& converter();
   py::list listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject);
+  // items as a qvxconv.Matches, with the suggestions for city (in state, or
+  // any state when empty) when result says nothing was found.
+  // REQUIRES: the lock is held; the GIL is held.
+  py::object matches(py::list items, std::int32_t result, const std::string& city,
+                     const std::string& state);
 
   py::list checkTexts(const std::vector<std::string>& zipTexts,
                       const std::vector<std::string>& cityTexts,
@@ -91,6 +130,16 @@ class Index {
   // The checker of the open converter, made at its first use.
   // REQUIRES: the lock is held and the index is open.
   qvxhost::AddressChecker& checker();
+  // The companion file, opened at the first call and kept, usable or not.
+  // REQUIRES: the lock is held and the index is open.
+  const std::shared_ptr<const Geography>& geographyLocked();
+  // The same, taking the lock; raises ValueError when the index is closed.
+  std::shared_ptr<const Geography> geography();
+  // The same, raising the failure when it cannot be used.
+  std::shared_ptr<const Geography> usableGeography();
+  // (latitude, longitude, county, county_fips, other_names) of a ZIP code.
+  // REQUIRES: the lock is held and the index is open; the GIL is held.
+  py::object placeGeography(std::uint32_t zip);
 
   std::string path_;
   std::mutex mutex_;
@@ -101,6 +150,9 @@ class Index {
   // Made from the converter at its first use; guarded by mutex_. Callers
   // keep their own reference while they read it, so close() may drop it.
   std::shared_ptr<const ZipTable> zipTable_;
+  // Opened at the first geographic question; guarded by mutex_, shared as
+  // the table is.
+  std::shared_ptr<const Geography> geography_;
 };
 
 template <typename Work>
