@@ -28,7 +28,7 @@ import os
 import threading
 from typing import TYPE_CHECKING
 
-from .frames import VERDICT_COLUMNS, check_with
+from .frames import check_with, verdict_columns
 
 if TYPE_CHECKING:
     import dask.dataframe
@@ -157,7 +157,7 @@ def _check_partition(partition: pandas.DataFrame, path: str | None, zip: str, ci
 
 def check(frame: dask.dataframe.DataFrame, path: str | os.PathLike[str] | None = None, *,
           zip: str = "zip", city: str = "city", state: str = "state") -> dask.dataframe.DataFrame:
-    """The Dask frame with the five verdict columns of qvxconv.check_frame
+    """The Dask frame with the six verdict columns of qvxconv.check_frame
     added, computed partition by partition where the partitions are.
 
     path names the index file as the workers see it (default: the bundled
@@ -166,7 +166,7 @@ def check(frame: dask.dataframe.DataFrame, path: str | os.PathLike[str] | None =
     import pandas
 
     meta = frame._meta.copy()  # the empty frame that describes the partitions
-    for name in VERDICT_COLUMNS:
+    for name in verdict_columns(meta):
         meta[name] = pandas.Series([], dtype=object, index=meta.index)
     where = None if path is None else os.fspath(path)
     return frame.map_partitions(_check_partition, where, zip, city, state, meta=meta)

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "build_source.h"
+#include "host/check/verdict_columns.h"
 #include "index.h"
 #include "python_types.h"
 #include "zip_argument.h"
@@ -244,6 +245,18 @@ ValueError when state names no state or county is neither.)")
   if (lookup == nullptr) throw py::error_already_set();
   indexClass.attr("lookup") = py::reinterpret_steal<py::object>(lookup);
 
+  m.def(
+      "_verdict_column_names",
+      [](const std::vector<std::string>& names) {
+        const auto chosen = qvxhost::verdictColumnNames(names);
+        return std::vector<std::string>(chosen.begin(), chosen.end());
+      },
+      py::arg("names"),
+      R"(_verdict_column_names(names: list[str]) -> list[str]
+
+The names of the columns a check adds to a table whose own columns are
+names, as qvx check names them: "check_status" ... "check_suggestion", the
+prefix given one more underscore while any of them is taken.)");
   m.def(
       "_build_files",
       [](const std::vector<std::string>& files, const std::string& path,
