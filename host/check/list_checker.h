@@ -24,6 +24,14 @@ class ListChecker {
  public:
   // REQUIRES: checker outlives this.
   explicit ListChecker(AddressChecker& checker) : checker_(checker) {}
+  // Goes on with a list whose earlier rows counted cases: a front end that
+  // takes one list in several calls keeps the tally between them, so that
+  // its verdicts are those of one run over the whole list.
+  ListChecker(AddressChecker& checker, const LetterCaseTally& cases)
+      : checker_(checker), cityCase_(cases) {}
+
+  // The letter cases of the list's cities counted so far.
+  const LetterCaseTally& cityCases() const { return cityCase_; }
 
   // The verdict on a row given by its three texts.
   CheckResult check(std::string_view zip, std::string_view city, std::string_view state);

@@ -10,6 +10,9 @@ import pandas
 
 from ._records import CheckResult, County, DataSource, Matches, Place
 
+class _CaseTally:
+    def __init__(self) -> None: ...
+
 class Index:
     """An open ZIP code index file; see qvxconv.open()."""
 
@@ -77,7 +80,7 @@ class Index:
     def _lookup_codes(
         self, zips: numpy.ndarray, names: list[str]
     ) -> list[tuple[numpy.ndarray, list[str]]]: ...
-    def _check_rows(self, rows: list[Any]) -> list[CheckResult]: ...
+    def _check_rows(self, rows: list[Any], cases: _CaseTally) -> list[CheckResult]: ...
     def _check_columns(
         self, zips: Sequence[Any], cities: Sequence[Any], states: Sequence[Any]
     ) -> list[CheckResult]: ...

@@ -22,6 +22,7 @@
 
 #include "geography.h"
 #include "host/check/address_checker.h"
+#include "host/text/letter_case.h"
 #include "qvxconv.h"
 #include "zip_table.h"
 
@@ -57,7 +58,9 @@ class Index {
   // a text is a str, None and NaN read as "", an integral float as its
   // integer, anything else as its str(). The texts are copied first; the
   // checks then run without the GIL. Defined in check_batch.cc.
-  py::list checkRows(const py::list& rows);
+  // cases: the letter cases of the list's earlier rows, carried from batch
+  // to batch of one list and updated with this batch's.
+  py::list checkRows(const py::list& rows, qvxhost::LetterCaseTally& cases);
   // The same for three columns of equal length.
   py::list checkColumns(const py::sequence& zips, const py::sequence& cities,
                         const py::sequence& states);
@@ -122,7 +125,7 @@ class Index {
 
   py::list checkTexts(const std::vector<std::string>& zipTexts,
                       const std::vector<std::string>& cityTexts,
-                      const std::vector<std::string>& stateTexts);
+                      const std::vector<std::string>& stateTexts, qvxhost::LetterCaseTally& cases);
   [[noreturn]] static void raiseClosed();
   // The table of every ZIP code, decoded at the first call (without the GIL,
   // under the lock). Raises ValueError when the index is closed.

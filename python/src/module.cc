@@ -90,6 +90,10 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of qvxconv; use the names of the qvxconv package.";
   qvxpy::loadPythonTypes();
 
+  py::class_<qvxhost::LetterCaseTally>(m, "_CaseTally",
+                                       "The letter cases of one list's cities, counted so far.")
+      .def(py::init<>());
+
   py::class_<Index>(m, "Index", R"(An open ZIP code index file.
 
 Open one with qvxconv.open(). An Index is a context manager that closes the
@@ -230,8 +234,9 @@ ValueError when state names no state or county is neither.)")
       .def("_lookup_codes", &Index::lookupCodes, py::arg("zips"), py::arg("names"),
            "_lookup_codes(zips: numpy.ndarray, names: list[str]) -> list[tuple]\n\n"
            "The category codes of the answer columns; see Index.lookup_columns().")
-      .def("_check_rows", &Index::checkRows, py::arg("rows"),
-           "_check_rows(rows: list) -> list[CheckResult]\n\nOne batch of Index.check().")
+      .def("_check_rows", &Index::checkRows, py::arg("rows"), py::arg("cases"),
+           "_check_rows(rows: list, cases: _CaseTally) -> list[CheckResult]\n\n"
+           "One batch of Index.check(); cases carries the list's letter cases.")
       .def("_check_columns", &Index::checkColumns, py::arg("zips"), py::arg("cities"),
            py::arg("states"),
            "_check_columns(zips, cities, states) -> list[CheckResult]\n\n"

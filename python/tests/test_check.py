@@ -186,3 +186,31 @@ def test_dask_on_a_local_cluster_agrees_with_one_process(tmp_path):
     # Each worker opened the index once, whatever the number of partitions it checked.
     assert len(opened) == 2 and all(count <= 1 for count in opened.values())
     assert sum(opened.values()) >= 1
+
+
+def test_letter_case_is_the_whole_lists_across_batches(tmp_path):
+    # More title-case cities than upper-case ones overall, but a second batch
+    # of upper case only: the fixed city at its end takes the list's title
+    # case, as qvx check writes it, whatever the batch size.
+    rows = ([("10001", "New York", "NY")] * 9000 + [("10001", "NEW YORK", "NY")] * 5000
+            + [("63101", "St. Louis", "MO")])
+    with qvxconv.open() as index:
+        for batch_size in (8192, 1000, len(rows)):
+            last = list(index.check(rows, batch_size=batch_size))[-1]
+            assert (last.status, last.city_expected) == ("fixable", "Saint Louis"), batch_size
+        ours = [tuple(result) for result in index.check(rows)]
+    tool = os.environ.get("QVX_TOOL")
+    if not tool:
+        pytest.skip("QVX_TOOL names no qvx tool to compare with")
+    pandas.DataFrame(rows, columns=["zip", "city", "state"]).to_csv(tmp_path / "list.csv",
+                                                                    index=False)
+    ran = subprocess.run([tool, "check", "--index", str(qvxconv.default_index_path()),
+                          str(tmp_path / "list.csv")], capture_output=True, text=True,
+                         timeout=120, check=False)
+    import csv
+    import io
+
+    theirs = [tuple(row[name] for name in qvxconv.frames.verdict_columns(
+        pandas.DataFrame(columns=["zip", "city", "state"])))
+        for row in csv.DictReader(io.StringIO(ran.stdout))]
+    assert ours == theirs
