@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from collections.abc import Iterable
+from collections.abc import Iterable, Sequence
 from typing import TYPE_CHECKING, Any
 
 if TYPE_CHECKING:
@@ -56,7 +56,8 @@ def zip_array(zips: Any) -> tuple[numpy.ndarray, pandas.Index | None]:
     return array, index
 
 
-def lookup_columns(self: Index, zips: Any) -> pandas.DataFrame:
+def lookup_columns(self: Index, zips: Any,
+                   columns: Sequence[str] | None = None) -> pandas.DataFrame:
     """The city and state (and, with positions, the latitude, longitude,
     county and county_fips) of every ZIP code of a column, as a DataFrame.
 
@@ -70,6 +71,9 @@ def lookup_columns(self: Index, zips: Any) -> pandas.DataFrame:
     companion file of positions (Index.has_positions), the columns latitude
     and longitude (float64, NaN where no position is known), county and
     county_fips (categoricals, as Index.county() gives them) follow.
+    columns names the columns wanted, in order (default: all of them);
+    naming a geographic one for an index without positions raises
+    NoPositionsError.
 
     The index decodes its ZIP codes into a table at the first call (tens of
     milliseconds) and answers every later row by indexing it. NumPy text
@@ -85,18 +89,24 @@ def lookup_columns(self: Index, zips: Any) -> pandas.DataFrame:
     """
     import pandas
 
+    every = ZIP_COLUMNS + POSITION_COLUMNS + GEO_COLUMNS
+    if columns is None:
+        wanted = every if self.has_positions else ZIP_COLUMNS
+    else:
+        if isinstance(columns, str):
+            raise TypeError("columns is a list of column names, not one str")
+        wanted = list(columns)
+        for name in wanted:
+            if name not in every:
+                raise ValueError(f"no answer column named {name!r}; there are {every}")
     array, index = zip_array(zips)
-    positions = self._lookup_positions(array)
-    names = ZIP_COLUMNS if positions is None else ZIP_COLUMNS + GEO_COLUMNS
-    answers = self._lookup_codes(array, names)
-    columns = {
-        name: pandas.Categorical.from_codes(codes, categories=categories)
-        for name, (codes, categories) in zip(names, answers)
-    }
-    if positions is not None:
-        columns = {**{n: columns[n] for n in ZIP_COLUMNS}, **dict(zip(POSITION_COLUMNS, positions)),
-                   **{n: columns[n] for n in GEO_COLUMNS}}
-    return pandas.DataFrame(columns, index=index, copy=False)
+    answers: dict[str, Any] = {}
+    if any(name in POSITION_COLUMNS for name in wanted):
+        answers.update(zip(POSITION_COLUMNS, self._lookup_positions(array)))
+    categorical = [name for name in wanted if name not in POSITION_COLUMNS]
+    for name, (codes, categories) in zip(categorical, self._lookup_codes(array, categorical)):
+        answers[name] = pandas.Categorical.from_codes(codes, categories=categories)
+    return pandas.DataFrame({name: answers[name] for name in wanted}, index=index, copy=False)
 
 
 def distance_columns(self: Index, zips_a: Any, zips_b: Any, unit: str = "mi") -> pandas.Series:

@@ -80,18 +80,20 @@ def opened_indexes() -> int:
     return _open_count
 
 
-def _lookup_partition(partition: pandas.Series, path: str | None) -> pandas.DataFrame:
-    return _index_of_this_process(path).lookup_columns(partition)
+def _lookup_partition(partition: pandas.Series, path: str | None,
+                      columns: list[str] | None) -> pandas.DataFrame:
+    return _index_of_this_process(path).lookup_columns(partition, columns)
 
 
 def lookup_columns(zips: dask.dataframe.Series | dask.dataframe.DataFrame,
                    path: str | os.PathLike[str] | None = None, *,
-                   zip: str = "zip") -> dask.dataframe.DataFrame:
+                   zip: str = "zip",
+                   columns: list[str] | None = None) -> dask.dataframe.DataFrame:
     """Index.lookup_columns over the partitions of a Dask Series of ZIP codes
     (or of the column named zip of a Dask DataFrame): a Dask DataFrame with
     the columns of Index.lookup_columns (city, state, and the geographic
-    columns when the index has positions), partitioned and indexed as the
-    ZIP codes are.
+    columns when the index has positions; columns picks some), partitioned
+    and indexed as the ZIP codes are.
 
     path names the index file as the workers see it (default: the bundled
     index). The categories are the same in every partition, but Dask learns
@@ -102,8 +104,10 @@ def lookup_columns(zips: dask.dataframe.Series | dask.dataframe.DataFrame,
     if hasattr(zips, "columns"):
         zips = zips[zip]
     where = None if path is None else os.fspath(path)
-    meta = _index_of_this_process(where).lookup_columns(zips._meta)
-    return zips.map_partitions(_lookup_partition, where, meta=clear_known_categories(meta))
+    wanted = None if columns is None else list(columns)
+    meta = _index_of_this_process(where).lookup_columns(zips._meta, wanted)
+    return zips.map_partitions(_lookup_partition, where, wanted,
+                               meta=clear_known_categories(meta))
 
 
 def _distance_partition(zips_a: pandas.Series, zips_b: pandas.Series, path: str | None,

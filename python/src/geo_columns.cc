@@ -90,10 +90,9 @@ py::array Index::distanceColumn(const py::array& zipsA, const py::array& zipsB,
   return distances;
 }
 
-py::object Index::lookupPositions(const py::array& zips) {
-  const std::shared_ptr<const Geography> geography = this->geography();
-  if (!geography->ok()) return py::none();
+py::tuple Index::lookupPositions(const py::array& zips) {
   const ZipSlotReader reader(zips);
+  const std::shared_ptr<const Geography> geography = usableGeography();
   const GeoTable* table = nullptr;
   {
     py::gil_scoped_release noGil;

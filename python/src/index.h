@@ -104,9 +104,8 @@ class Index {
   // (zip codes: k int32 arrays, distances: k float64 arrays, categories)
   py::tuple nearestColumns(const py::array& latitudes, const py::array& longitudes, py::ssize_t k,
                            const std::string& unit);
-  // (latitude, longitude) float64 arrays, NaN where there is no position;
-  // None when the index has no companion file.
-  py::object lookupPositions(const py::array& zips);
+  // (latitude, longitude) float64 arrays, NaN where there is no position.
+  py::tuple lookupPositions(const py::array& zips);
 
  private:
   // Runs work(checker) under the lock, without the GIL. work must not touch

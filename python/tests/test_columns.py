@@ -114,6 +114,24 @@ def test_empty_column(idx):
     assert frame.shape == (0, len(COLUMNS)) and list(frame.columns) == COLUMNS
 
 
+def test_chosen_columns(idx, tmp_path):
+    zips = ["90210", "09002", "nope"]
+    whole = idx.lookup_columns(zips)
+    for names in (["state"], ["longitude", "city"], ["county_fips", "latitude", "county"]):
+        pandas.testing.assert_frame_equal(idx.lookup_columns(zips, columns=names), whole[names])
+    for names, error in [(["city", "zip"], ValueError), ("city", TypeError)]:
+        with pytest.raises(error):
+            idx.lookup_columns(zips, columns=names)
+    import shutil
+
+    shutil.copyfile(qvxconv.default_index_path(), tmp_path / "x.qvx")
+    with qvxconv.open(tmp_path / "x.qvx") as bare:
+        assert bare.lookup_columns(zips, ["state"])["state"].tolist()[:2] == ["CA", "AE"]
+        for names in (["latitude"], ["county"]):
+            with pytest.raises(qvxconv.NoPositionsError):
+                bare.lookup_columns(zips, names)
+
+
 @pytest.mark.parametrize("column, error", [
     ("90210", TypeError),  # one text, not a column
     (90210, TypeError),
