@@ -89,7 +89,16 @@ bool Index::hasPositions() { return geography()->ok(); }
 
 py::object Index::placeGeography(std::uint32_t zip) {
   const Geography& geography = *geographyLocked();
-  if (!geography.ok()) return py::none();
+  if (!geography.ok() || zip >= static_cast<std::uint32_t>(ZipTable::kZipCount)) return py::none();
+  // A ZIP code's tuple is made at its first lookup and shared by the places
+  // of later ones: three queries and five objects cost three lookups.
+  if (placeGeographies_.empty()) placeGeographies_.resize(ZipTable::kZipCount);
+  py::object& cached = placeGeographies_[zip];
+  if (!cached) cached = newPlaceGeography(geography, zip);
+  return cached;
+}
+
+py::object Index::newPlaceGeography(const Geography& geography, std::uint32_t zip) {
   const qvx::geo::GeoQueries& queries = geography.queries();
   const qvx::geo::PositionResult position = queries.position(zip);
   const qvx::geo::CountyResult county = queries.county(zip);

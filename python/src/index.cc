@@ -66,6 +66,7 @@ bool Index::closed() {
 
 void Index::close() {
   GilFriendlyLock held(mutex_);
+  placeGeographies_.clear();
   geography_.reset();
   zipTable_.reset();
   checker_.reset();

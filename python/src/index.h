@@ -142,6 +142,7 @@ class Index {
   // (latitude, longitude, county, county_fips, other_names) of a ZIP code.
   // REQUIRES: the lock is held and the index is open; the GIL is held.
   py::object placeGeography(std::uint32_t zip);
+  static py::object newPlaceGeography(const Geography& geography, std::uint32_t zip);
 
   std::string path_;
   std::mutex mutex_;
@@ -155,6 +156,9 @@ class Index {
   // Opened at the first geographic question; guarded by mutex_, shared as
   // the table is.
   std::shared_ptr<const Geography> geography_;
+  // The geography tuple of each ZIP code looked up so far, by ZIP number
+  // (empty until the first); guarded by mutex_, touched with the GIL held.
+  std::vector<py::object> placeGeographies_;
 };
 
 template <typename Work>
