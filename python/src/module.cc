@@ -193,7 +193,7 @@ kilometres ("km"), as qvx distance gives it. Raises UnknownPositionError
 when the index has no positions.
 
     >>> round(idx.distance("90210", "10001"), 1)
-    2448.7)")
+    2453.3)")
       .def("near", &Index::near, py::arg("centre"), py::arg("radius"), py::arg("unit") = "mi",
            R"(near(centre: str | tuple[float, float], radius: float, unit: str = "mi")
     -> list[tuple[str, float]]
