@@ -19,7 +19,7 @@ from setuptools.command.build_ext import build_ext
 HERE = pathlib.Path(__file__).resolve().parent
 PROJECT = HERE.parent
 # Built by CMake beside the extension and shipped inside the package.
-PACKAGE_DATA = ["us-zipcodes.qvx", "LICENSE-zipcodes", "CREDITS.md"]
+PACKAGE_DATA = ["us-zipcodes.qvx", "us-zipcodes.qvxgeo", "LICENSE-zipcodes", "CREDITS.md"]
 
 
 class CMakeBuild(build_ext):

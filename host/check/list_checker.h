@@ -24,12 +24,20 @@ class ListChecker {
  public:
   // REQUIRES: checker outlives this.
   explicit ListChecker(AddressChecker& checker) : checker_(&checker) {}
+  // Goes on with a list whose earlier rows counted cases: a front end that
+  // takes one list in several calls keeps the tally between them, so that
+  // its verdicts are those of one run over the whole list.
+  ListChecker(AddressChecker& checker, const LetterCaseTally& cases)
+      : checker_(&checker), cityCase_(cases) {}
 
   // Checks the next rows with checker, keeping what the list has taught so
   // far (the letter case of its cities): for a front end that checks a long
   // list in parts, each with whichever checker is free.
   // REQUIRES: checker is of the same index as the first; it outlives this.
   void rebind(AddressChecker& checker) { checker_ = &checker; }
+
+  // The letter cases of the list's cities counted so far.
+  const LetterCaseTally& cityCases() const { return cityCase_; }
 
   // The verdict on a row given by its three texts.
   CheckResult check(std::string_view zip, std::string_view city, std::string_view state);

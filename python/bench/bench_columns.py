@@ -1,6 +1,7 @@
 """Whole columns of ZIP codes from pandas: Index.lookup_columns against a
 pandas merge with the bundled data and against a loop of Index.lookup, in
-one run; then qvxconv.dask.lookup_columns on two worker processes against
+one run; Index.distance_columns against a merge of coordinates and NumPy's
+haversine; then qvxconv.dask.lookup_columns on two worker processes against
 one process.
 
 The column: ROWS ZIP code texts (a pandas Series of str, object dtype) drawn
@@ -26,6 +27,17 @@ of its own, which makes the column (the same way), then measures the call
 alone: tracemalloc's peak of memory allocated during the call (NumPy and
 pandas arrays and Python objects are traced; the compiled table of ZIP codes,
 about 1 MB of C++ memory, is not) and the process's maximum resident size.
+
+Distances: two such columns (different seeds, so 2 % of each side is
+unknown or malformed), answered by idx.distance_columns(a, b) (a float64
+Series of miles, NaN where either side has no position), against the usual
+pandas way: frame.merge with the bundled data's coordinates (zip, latitude,
+longitude) once per side, then NumPy's haversine over the four coordinate
+columns (the same mean Earth radius). The two answers are compared first
+(equal NaNs, values within 1e-9 relative); both are timed from the two
+columns in a frame to the column of distances, processor seconds as above.
+lookup_columns is timed asking for city and state only, the columns the
+merge gives.
 
 Dask: the column split into PARTS partitions, each made on the worker that
 answers it (the same seed per partition), answered there and reduced to a
@@ -66,6 +78,52 @@ MALFORMED = ["9021x", "ABCDE", "", "123456", "90-210", "zip?"]
 LOOP_ROWS = 200_000
 
 
+EARTH_RADIUS_MILES = 6371.0088 / 1.609344  # the mean radius, as the index's distances
+
+
+def read_coordinates() -> pandas.DataFrame:
+    """zip, latitude, longitude of the bundled data; NaN where it gives no position."""
+    frame = pandas.read_csv(DATA_CSV, dtype={"zip": str}, usecols=["zip", "latitude",
+                                                                    "longitude"])
+    return frame.astype({"latitude": "float64", "longitude": "float64"})
+
+
+def merge_haversine(frame: pandas.DataFrame, coordinates: pandas.DataFrame) -> numpy.ndarray:
+    """Miles between the ZIP codes of frame's columns a and b: coordinates
+    joined by merge, then the haversine formula in NumPy."""
+    side_a = coordinates.rename(columns={"zip": "a", "latitude": "lat_a", "longitude": "lon_a"})
+    side_b = coordinates.rename(columns={"zip": "b", "latitude": "lat_b", "longitude": "lon_b"})
+    joined = frame.merge(side_a, on="a", how="left").merge(side_b, on="b", how="left")
+    lat_a, lon_a, lat_b, lon_b = (numpy.radians(joined[name].to_numpy())
+                                  for name in ("lat_a", "lon_a", "lat_b", "lon_b"))
+    half = (numpy.sin((lat_b - lat_a) / 2) ** 2
+            + numpy.cos(lat_a) * numpy.cos(lat_b) * numpy.sin((lon_b - lon_a) / 2) ** 2)
+    return 2 * EARTH_RADIUS_MILES * numpy.arcsin(numpy.sqrt(numpy.minimum(half, 1.0)))
+
+
+def distance_figures(args: argparse.Namespace) -> None:
+    places = read_places()
+    coordinates = read_coordinates()
+    frame = pandas.DataFrame({"a": zip_column(places, args.rows),
+                              "b": zip_column(places, args.rows, SEED + 1)})
+    with qvxconv.open() as idx:
+        ours_answer = idx.distance_columns(frame["a"], frame["b"]).to_numpy()  # makes the table
+        theirs_answer = merge_haversine(frame, coordinates)
+        if not numpy.array_equal(numpy.isnan(ours_answer), numpy.isnan(theirs_answer)) or \
+                not numpy.allclose(ours_answer, theirs_answer, rtol=1e-9, atol=1e-9,
+                                   equal_nan=True):
+            raise SystemExit("distance_columns and merge with haversine differ")
+        missing = float(numpy.isnan(ours_answer).mean())
+        ours = timed(lambda: idx.distance_columns(frame["a"], frame["b"]), args.rounds)
+    theirs = timed(lambda: merge_haversine(frame, coordinates), args.rounds)
+    mid = statistics.median
+    print(f"\nDistances between two columns of {args.rows:,} ZIP codes ({missing:.1%} of the "
+          f"answers NaN; processor seconds, median (min to max) of {args.rounds} rounds)\n")
+    print("| distance_columns s | merge + NumPy haversine s | ratio (<= 0.5) |")
+    print("| ---: | ---: | ---: |")
+    print(f"| {spread(ours)} | {spread(theirs)} | {mid(ours) / mid(theirs):.3f} |")
+
+
 def read_places() -> pandas.DataFrame:
     with DATA_CSV.open(newline="", encoding="utf-8") as file:
         rows = [(r["zip"], r["city"].upper(), r["state"].upper()) for r in csv.DictReader(file)]
@@ -102,7 +160,7 @@ def loop_lookup(idx: qvxconv.Index, texts) -> list:
 def same_answers(columns: pandas.DataFrame, merged: pandas.DataFrame, loop: list) -> None:
     """Raises SystemExit unless the three methods gave the same answers;
     a missing answer is "" here."""
-    ours = columns.astype(object).fillna("").reset_index(drop=True)
+    ours = columns[["city", "state"]].astype(object).fillna("").reset_index(drop=True)
     theirs = merged[["city", "state"]].astype(object).fillna("").reset_index(drop=True)
     if not ours.equals(theirs):
         raise SystemExit("lookup_columns and merge differ")
@@ -136,7 +194,7 @@ def memory_child(method: str, rows: int) -> None:
         rss_before = int(statm.read().split()[1]) * resource.getpagesize()
     tracemalloc.start()
     if method == "columns":
-        answer = idx.lookup_columns(series)
+        answer = idx.lookup_columns(series, ["city", "state"])
     else:
         answer = frame.merge(places, on="zip", how="left")
     _, peak = tracemalloc.get_traced_memory()
@@ -160,7 +218,8 @@ def _partition_state_count(part: int, rows: int, path: str | None) -> int:
     import qvxconv.dask as qdask
 
     series = zip_column(read_places(), rows, SEED + part)
-    return int(qdask._index_of_this_process(path).lookup_columns(series)["state"].count())
+    index = qdask._index_of_this_process(path)
+    return int(index.lookup_columns(series, ["city", "state"])["state"].count())
 
 
 def dask_figures(rows: int, parts: int, rounds: int) -> tuple[list[float], list[float], int]:
@@ -189,7 +248,8 @@ def dask_figures(rows: int, parts: int, rounds: int) -> tuple[list[float], list[
             # New keys each round (pure=False): no round reuses another's partitions.
             frame = dd.from_delayed(
                 [dask.delayed(make, pure=False)(part) for part in range(parts)], meta=meta)
-            return int(qdask.lookup_columns(frame)["state"].count().compute())
+            return int(qdask.lookup_columns(frame, columns=["city", "state"])["state"]
+                       .count().compute())
 
         expected = one_process()
         if on_cluster() != expected:
@@ -214,6 +274,7 @@ def main() -> None:
         return memory_child(args.memory_child, args.rows)
     if not args.dask_only:
         columns_figures(args)
+        distance_figures(args)
     dask_table(args)
 
 
@@ -228,7 +289,7 @@ def columns_figures(args: argparse.Namespace) -> None:
         same_answers(columns, frame.merge(places, on="zip", how="left"),
                      loop_lookup(idx, series.iloc[:loop_rows]))
         del columns
-        ours = timed(lambda: idx.lookup_columns(series), args.rounds)
+        ours = timed(lambda: idx.lookup_columns(series, ["city", "state"]), args.rounds)
         merge = timed(lambda: frame.merge(places, on="zip", how="left"), args.rounds)
         texts = series.iloc[:loop_rows].tolist()
         loop = timed(lambda: loop_lookup(idx, texts), args.rounds)

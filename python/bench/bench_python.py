@@ -118,10 +118,10 @@ def check_figures(list_path: str, tool: str, rounds: int) -> tuple[int, float, f
         tool_cpu = [run_qvx_check(tool, index_path, list_path, out_path) for _ in range(rounds)]
         with open(out_path, newline="", encoding="utf-8") as file:
             theirs = [tuple(row[c] for c in VERDICT_COLUMNS) for row in csv.DictReader(file)]
-    # One batch: a fix takes the letter case of the rows checked with it, and
-    # qvx check reads the whole list as one.
+    # Batches of the default size: the rows are one list all the same, a fix
+    # taking the letter case of the rows before it, as in qvx check.
     with qvxconv.open() as idx:
-        ours = [tuple(result) for result in idx.check(rows, batch_size=len(rows))]
+        ours = [tuple(result) for result in idx.check(rows)]
     if ours != theirs:
         differ = sum(a != b for a, b in zip(ours, theirs)) + abs(len(ours) - len(theirs))
         raise SystemExit(f"Index.check and qvx check differ on {differ} of {len(rows)} rows")

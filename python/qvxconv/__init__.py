@@ -17,6 +17,14 @@ so it answers out of the box:
 open() gives an Index; build() writes an index file from a table of ZIP codes.
 Index.lookup_columns() answers a whole column of ZIP codes at once with a
 pandas DataFrame of categorical columns (city, state).
+
+The bundled index has a companion file of positions, counties and older
+city names: Index.distance(), near(), nearest(), county() and county_zips()
+answer as the qvx tool's geographic commands do, Place carries latitude,
+longitude, county, county_fips and other_names, and
+Index.distance_columns() and nearest_columns() answer whole columns. A city
+lookup that finds nothing returns an empty Matches list whose suggestions
+say what the name most likely meant.
 Index.check() and check_frame() judge address rows (ZIP code, city, state) as
 ok, fixable or invalid; qvxconv.dask.lookup_columns() and
 qvxconv.dask.check() do the same over the partitions of a Dask data frame,
@@ -35,15 +43,19 @@ from typing import Any
 
 from . import _build_input, _check, _columns, _core
 from ._core import Index
-from ._records import CheckResult, Place
+from ._records import CheckResult, County, DataSource, Matches, Place
 from .errors import (
     BuildError,
+    GeographyError,
+    GeographyFileError,
     IndexFileError,
     IndexFormatError,
     IndexWriteError,
     InputError,
     InvalidArgumentError,
+    NoPositionsError,
     QvxError,
+    UnknownPositionError,
 )
 from .frames import check_frame
 
@@ -57,6 +69,9 @@ __all__ = [
     "Index",
     "Place",
     "CheckResult",
+    "County",
+    "DataSource",
+    "Matches",
     "check_frame",
     "QvxError",
     "InvalidArgumentError",
@@ -65,12 +80,18 @@ __all__ = [
     "BuildError",
     "IndexWriteError",
     "InputError",
+    "GeographyError",
+    "NoPositionsError",
+    "UnknownPositionError",
+    "GeographyFileError",
 ]
 
-for _public in (Index, Place, CheckResult):
+for _public in (Index, Place, CheckResult, County, DataSource, Matches):
     _public.__module__ = __name__
 Index.check = _check.check
 Index.lookup_columns = _columns.lookup_columns
+Index.distance_columns = _columns.distance_columns
+Index.nearest_columns = _columns.nearest_columns
 
 _DEFAULT_INDEX_NAME = "us-zipcodes.qvx"
 

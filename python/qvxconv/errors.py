@@ -66,3 +66,28 @@ class IndexWriteError(BuildError, OSError):
     def __init__(self, code: int, description: str, subject: str | None = None) -> None:
         super().__init__(code, description, subject)
         self.filename = subject
+
+
+class GeographyError(QvxError):
+    """A geographic question (positions, distances, counties) that the index
+    cannot answer. No result code of the library is behind it: code is 0."""
+
+    def _message(self) -> str:
+        return f"{self.subject}: {self.description}" if self.subject else self.description
+
+
+class NoPositionsError(GeographyError, LookupError):
+    """The index has no companion file of positions (X.qvxgeo beside X.qvx):
+    "no positions in this index", as the qvx tool says."""
+
+
+class UnknownPositionError(GeographyError, LookupError):
+    """A ZIP code that the index's geography does not place: not in the data
+    ("not found") or known without a position ("no known position"). subject
+    is the ZIP code."""
+
+
+class GeographyFileError(GeographyError, OSError):
+    """The companion file of positions cannot be read, is damaged or newer,
+    or was built for another index. The description names the file, as the
+    qvx tool's message does."""

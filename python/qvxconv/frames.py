@@ -5,14 +5,20 @@ from __future__ import annotations
 import os
 from typing import TYPE_CHECKING, Any
 
+from . import _core
 from ._core import Index
 
 if TYPE_CHECKING:
     import pandas
 
-# The columns that check_frame adds, in order: the fields of CheckResult.
-VERDICT_COLUMNS = ["status", "reason", "zip_expected", "city_expected", "state_expected",
-                   "suggestion"]
+
+def verdict_columns(frame: pandas.DataFrame) -> list[str]:
+    """The names of the columns check_frame adds to frame, in the order of
+    CheckResult's fields: those of qvx check's output, check_status ...
+    check_suggestion, with one more underscore after "check" while any of
+    them is a column of the frame (compared without letter case), so that
+    no column of the frame is overwritten."""
+    return _core._verdict_column_names([str(name) for name in frame.columns])
 
 
 def _column_texts(frame: pandas.DataFrame, name: str) -> list[Any]:
@@ -27,16 +33,21 @@ def check_with(index: Index, frame: pandas.DataFrame, zip: str = "zip", city: st
     results = index._check_columns(_column_texts(frame, zip), _column_texts(frame, city),
                                    _column_texts(frame, state))
     out = frame.copy()
-    for position, name in enumerate(VERDICT_COLUMNS):
+    for position, name in enumerate(verdict_columns(frame)):
         out[name] = [result[position] for result in results]
     return out
 
 
 def check_frame(frame: pandas.DataFrame, index: Index | str | os.PathLike[str] | None = None, *,
                 zip: str = "zip", city: str = "city", state: str = "state") -> pandas.DataFrame:
-    """The frame, copied, with the verdict on each row in five added columns:
-    status ("ok", "fixable", "invalid"), reason, zip_expected, city_expected,
-    state_expected and suggestion (see CheckResult).
+    """The frame, copied, with the verdict on each row in six added columns,
+    named as qvx check names its added columns: check_status ("ok",
+    "fixable", "invalid"), check_reason, check_zip_expected,
+    check_city_expected, check_state_expected and check_suggestion (the
+    fields of CheckResult). When the frame already has a column of one of
+    those names (a frame checked before), the prefix gains underscores
+    ("check__status") until none is taken: the frame's own columns are never
+    overwritten. verdict_columns(frame) gives the names.
 
     The rows' texts come from the columns named by zip, city and state. A
     missing value reads as an empty text; a ZIP code column read as numbers
@@ -45,7 +56,7 @@ def check_frame(frame: pandas.DataFrame, index: Index | str | os.PathLike[str] |
 
         >>> frame = pandas.DataFrame({"zip": ["63101"], "city": ["St. Louis"],
         ...                           "state": ["MO"]})
-        >>> qvxconv.check_frame(frame)["city_expected"].tolist()
+        >>> qvxconv.check_frame(frame)["check_city_expected"].tolist()
         ['Saint Louis']
     """
     if isinstance(index, Index):

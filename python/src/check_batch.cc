@@ -64,7 +64,7 @@ void appendRow(PyObject* row, std::vector<std::string> (&columns)[3]) {
 
 }  // namespace
 
-py::list Index::checkRows(const py::list& rows) {
+py::list Index::checkRows(const py::list& rows, qvxhost::LetterCaseTally& cases) {
   std::vector<std::string> columns[3];
   for (auto& column : columns) column.reserve(rows.size());
   // Items are read one by one: the list may be changed by the caller's code
@@ -73,7 +73,7 @@ py::list Index::checkRows(const py::list& rows) {
     py::object row = rows[i];
     appendRow(row.ptr(), columns);
   }
-  return checkTexts(columns[0], columns[1], columns[2]);
+  return checkTexts(columns[0], columns[1], columns[2], cases);
 }
 
 py::list Index::checkColumns(const py::sequence& zips, const py::sequence& cities,
@@ -83,18 +83,22 @@ py::list Index::checkColumns(const py::sequence& zips, const py::sequence& citie
   const std::vector<std::string> stateTexts = textsOf(states);
   if (cityTexts.size() != zipTexts.size() || stateTexts.size() != zipTexts.size())
     raiseValueError("the zip, city and state columns differ in length");
-  return checkTexts(zipTexts, cityTexts, stateTexts);
+  qvxhost::LetterCaseTally cases;  // the columns are the whole list
+  return checkTexts(zipTexts, cityTexts, stateTexts, cases);
 }
 
 py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
                            const std::vector<std::string>& cityTexts,
-                           const std::vector<std::string>& stateTexts) {
+                           const std::vector<std::string>& stateTexts,
+                           qvxhost::LetterCaseTally& cases) {
   std::vector<qvxhost::CheckResult> results(zipTexts.size());
   withoutGil([&](qvxhost::AddressChecker& checker) {
-    // The rows of one call are one list: a corrected city takes their case.
-    qvxhost::ListChecker list(checker);
+    // The rows go on the list that cases counted: a corrected city takes the
+    // case of the list so far, as in one run of qvx check over it.
+    qvxhost::ListChecker list(checker, cases);
     for (std::size_t i = 0; i < results.size(); ++i)
       results[i] = list.check(zipTexts[i], cityTexts[i], stateTexts[i]);
+    cases = list.cityCases();
   });
   py::list records(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) records[i] = makeCheckResult(results[i]);

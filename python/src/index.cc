@@ -66,13 +66,20 @@ bool Index::closed() {
 
 void Index::close() {
   GilFriendlyLock held(mutex_);
+  checker_.reset();  // borrows the companion file and the converter
+  placeGeographies_.clear();
+  geography_.reset();
   zipTable_.reset();
-  checker_.reset();
   converter_.reset();
 }
 
 qvxhost::AddressChecker& Index::checker() {
-  if (!checker_) checker_ = std::make_unique<qvxhost::AddressChecker>(*converter_);
+  // As qvx check: a usable companion file names places' former names.
+  if (!checker_) {
+    const Geography& geography = *geographyLocked();
+    checker_ = std::make_unique<qvxhost::AddressChecker>(
+        *converter_, geography.ok() ? &geography.file() : nullptr);
+  }
   return *checker_;
 }
 
@@ -104,9 +111,33 @@ py::object Index::lookup(const py::str& zip) {
   // A text of five digits is its ZIP code already: the caller's str serves.
   const bool fiveDigits =
       size == 5 && std::all_of(subject.begin(), subject.end(), qvx::internal::isDigit);
-  py::object zipText = fiveDigits ? py::reinterpret_borrow<py::object>(zip)
-                                  : py::object(py::str(qvxhost::canonicalZip(subject)));
-  return makePlace(std::move(zipText), city.c_str(), found);
+  const std::string canonical = fiveDigits ? std::string(subject) : qvxhost::canonicalZip(subject);
+  py::object zipText =
+      fiveDigits ? py::reinterpret_borrow<py::object>(zip) : py::object(py::str(canonical));
+  py::object place = makePlace(std::move(zipText), city.c_str(), found);
+  const std::optional<std::uint32_t> number = qvxhost::zipNumberOf(canonical);
+  if (number) {
+    py::object geography = placeGeography(*number);
+    if (!geography.is_none())
+      setPlaceGeography(place, py::reinterpret_steal<py::tuple>(geography.release()));
+  }
+  return place;
+}
+
+py::object Index::matches(py::list items, std::int32_t result, const std::string& city,
+                          const std::string& state) {
+  py::list suggestions;
+  if (isNotFound(result)) {
+    // As the tool's city and states-of answers: the places the name most
+    // likely meant, from the same checker. REQUIRES: the lock is held.
+    std::vector<std::string> meant;
+    {
+      py::gil_scoped_release noGil;
+      meant = checker().suggestCities(city, state);
+    }
+    for (const std::string& place : meant) suggestions.append(strOf(place.c_str()));
+  }
+  return matchesType()(std::move(items), std::move(suggestions));
 }
 
 py::list Index::listOf(std::int32_t result, qvx::ResultCursor* cursor, std::string_view subject) {
@@ -123,11 +154,12 @@ py::list Index::listOf(std::int32_t result, qvx::ResultCursor* cursor, std::stri
   return list;
 }
 
-py::list Index::zips(const std::string& city, const std::string& state) {
+py::object Index::zips(const std::string& city, const std::string& state) {
   GilFriendlyLock held(mutex_);
   qvx::ResultCursor* cursor = nullptr;
   const std::int32_t result = converter().ZipCodesOfCity(textOf(city), textOf(state), &cursor);
-  return listOf(result, cursor, result == qvx::ResultInvalidState ? state : city);
+  return matches(listOf(result, cursor, result == qvx::ResultInvalidState ? state : city), result,
+                 city, state);
 }
 
 py::list Index::zipsOfState(const std::string& state) {
@@ -144,11 +176,11 @@ py::list Index::cities(const std::string& state) {
   return listOf(result, cursor, state);
 }
 
-py::list Index::statesOf(const std::string& city) {
+py::object Index::statesOf(const std::string& city) {
   GilFriendlyLock held(mutex_);
   qvx::ResultCursor* cursor = nullptr;
   const std::int32_t result = converter().StatesOfCity(textOf(city), &cursor);
-  return listOf(result, cursor, city);
+  return matches(listOf(result, cursor, city), result, city, "");
 }
 
 py::list Index::states() {

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "build_source.h"
+#include "host/check/verdict_columns.h"
 #include "index.h"
 #include "python_types.h"
+#include "zip_argument.h"
 
 namespace py = pybind11;
 using qvxpy::Index;
@@ -41,12 +43,8 @@ PyObject* lookupFast(PyObject* self, PyObject* const* args, Py_ssize_t count, Py
     PyErr_SetString(PyExc_TypeError, "lookup() takes one argument, zip");
     return nullptr;
   }
-  if (!PyUnicode_Check(zip)) {
-    PyErr_Format(PyExc_TypeError, "lookup() argument zip must be str, not %.100s",
-                 Py_TYPE(zip)->tp_name);
-    return nullptr;
-  }
   try {
+    if (!PyUnicode_Check(zip)) qvxpy::raiseNotZipText(zip, "lookup");
     // The method descriptor admits only instances of Index (or its Python
     // subclasses), whose first value is the Index: no search through
     // pybind11's type registry, which costs a seventh of a lookup.
@@ -74,7 +72,10 @@ PyMethodDef lookupMethod = {
 
 The place of a ZIP code: Place(zip, city, state) with the five-digit ZIP
 code, or None when the index does not hold it. The text may be five digits,
-fewer ("501" is 00501), ZIP+4 ("90210-1234", "90210 1234") or nine digits.
+fewer ("501" is 00501), ZIP+4 ("90210-1234", "90210 1234") or nine digits;
+a number raises TypeError (ZIP codes keep their leading zeros as texts).
+When the index has a companion file of positions, the place also carries
+latitude, longitude, county, county_fips and other_names (see Place).
 
     >>> idx.lookup("90210")
     Place(zip='90210', city='BEVERLY HILLS', state='CA'))"};
@@ -88,6 +89,10 @@ PYBIND11_MODULE(_core, m) {
 
   m.doc() = "The compiled part of qvxconv; use the names of the qvxconv package.";
   qvxpy::loadPythonTypes();
+
+  py::class_<qvxhost::LetterCaseTally>(m, "_CaseTally",
+                                       "The letter cases of one list's cities, counted so far.")
+      .def(py::init<>());
 
   py::class_<Index>(m, "Index", R"(An open ZIP code index file.
 
@@ -122,12 +127,16 @@ Closes the index file. Closing again does nothing.)")
                     (self.closed() ? " closed>" : ">");
            })
       .def("zips", &Index::zips, py::arg("city"), py::arg("state"),
-           R"(zips(city: str, state: str) -> list[str]
+           R"(zips(city: str, state: str) -> Matches
 
-The ZIP codes of a city in a state.
+The ZIP codes of a city in a state, as a Matches (a list). When none is
+found the list is empty and its suggestions name the places the city most
+likely meant, as the qvx tool's "did you mean".
 
     >>> idx.zips("Beverly Hills", "CA")
-    ['90209', '90210', '90211', '90212', '90213'])")
+    ['90209', '90210', '90211', '90212', '90213']
+    >>> idx.zips("St. Louis", "MO").suggestions
+    ['SAINT LOUIS, MO'])")
       .def("zips_of_state", &Index::zipsOfState, py::arg("state"),
            R"(zips_of_state(state: str) -> list[str]
 
@@ -135,9 +144,11 @@ The ZIP codes of a state.)")
       .def("cities", &Index::cities, py::arg("state"), R"(cities(state: str) -> list[str]
 
 The cities of a state.)")
-      .def("states_of", &Index::statesOf, py::arg("city"), R"(states_of(city: str) -> list[str]
+      .def("states_of", &Index::statesOf, py::arg("city"), R"(states_of(city: str) -> Matches
 
-The codes of the states that have a city of this name.)")
+The codes of the states that have a city of this name, as a Matches (a
+list); when empty, its suggestions name the places the name most likely
+meant.)")
       .def("states", &Index::states, R"(states() -> list[str]
 
 Every state code in the index.)")
@@ -165,11 +176,67 @@ when none is near. state may be empty (any state), a code or a state name.
 
     >>> idx.suggest_cities("St. Louis", "MO")
     ['SAINT LOUIS, MO'])")
+      .def_property_readonly("has_positions", &Index::hasPositions,
+                             R"(True when the index has a usable companion file of positions
+(X.qvxgeo beside X.qvx): the geographic methods answer.)")
+      .def_property_readonly("sources", &Index::sources,
+                             R"(The sources of the index's geographic data, as qvx info lists them:
+a list of DataSource(name, date, rows, licence, credit), date a
+datetime.date. Empty when the index has no companion file; raises
+GeographyFileError when the file is refused.)")
+      .def("distance", &Index::distance, py::arg("zip_a"), py::arg("zip_b"), py::arg("unit") = "mi",
+           R"(distance(zip_a: str, zip_b: str, unit: str = "mi") -> float
+
+The great-circle distance between two ZIP codes in miles ("mi") or
+kilometres ("km"), as qvx distance gives it. Raises UnknownPositionError
+(a LookupError) naming a ZIP code without a known position, NoPositionsError
+when the index has no positions.
+
+    >>> round(idx.distance("90210", "10001"), 1)
+    2453.3)")
+      .def("near", &Index::near, py::arg("centre"), py::arg("radius"), py::arg("unit") = "mi",
+           R"(near(centre: str | tuple[float, float], radius: float, unit: str = "mi")
+    -> list[tuple[str, float]]
+
+The ZIP codes within radius of a ZIP code or of a (latitude, longitude)
+point, as (zip, distance) pairs sorted by distance, then ZIP code; one at
+exactly the radius is inside, and the centre ZIP code comes first at 0.
+The same answer as qvx near.)")
+      .def("nearest", &Index::nearest, py::arg("latitude"), py::arg("longitude"), py::arg("k") = 1,
+           py::arg("unit") = "mi",
+           R"(nearest(latitude: float, longitude: float, k: int = 1, unit: str = "mi")
+    -> list[tuple[str, float]]
+
+The k ZIP codes nearest to a point, as (zip, distance) pairs, nearest
+first, ties by ZIP code; all of them when k exceeds their count. The same
+answer as qvx nearest.)")
+      .def("county", &Index::county, py::arg("zip"), R"(county(zip: str) -> County | None
+
+The county of a ZIP code: County(name, fips, state), or None when the data
+does not place the ZIP code or names no county for it (qvx county says
+"not found" then).
+
+    >>> idx.county("90210")
+    County(name='Los Angeles', fips='06037', state='CA'))")
+      .def("county_zips", &Index::countyZips, py::arg("state"), py::arg("county"),
+           R"(county_zips(state: str, county: str) -> list[str]
+
+The ZIP codes of a county, ascending, as qvx county-zips lists them; empty
+when the state has no such county. state is a code or a name; county a name
+(any letter case) or a FIPS code of 3 digits (within the state) or 5. Raises
+ValueError when state names no state or county is neither.)")
+      .def("_distance_column", &Index::distanceColumn, py::arg("zips_a"), py::arg("zips_b"),
+           py::arg("unit"), "See Index.distance_columns().")
+      .def("_nearest_columns", &Index::nearestColumns, py::arg("latitudes"), py::arg("longitudes"),
+           py::arg("k"), py::arg("unit"), "See Index.nearest_columns().")
+      .def("_lookup_positions", &Index::lookupPositions, py::arg("zips"),
+           "See Index.lookup_columns().")
       .def("_lookup_codes", &Index::lookupCodes, py::arg("zips"), py::arg("names"),
            "_lookup_codes(zips: numpy.ndarray, names: list[str]) -> list[tuple]\n\n"
            "The category codes of the answer columns; see Index.lookup_columns().")
-      .def("_check_rows", &Index::checkRows, py::arg("rows"),
-           "_check_rows(rows: list) -> list[CheckResult]\n\nOne batch of Index.check().")
+      .def("_check_rows", &Index::checkRows, py::arg("rows"), py::arg("cases"),
+           "_check_rows(rows: list, cases: _CaseTally) -> list[CheckResult]\n\n"
+           "One batch of Index.check(); cases carries the list's letter cases.")
       .def("_check_columns", &Index::checkColumns, py::arg("zips"), py::arg("cities"),
            py::arg("states"),
            "_check_columns(zips, cities, states) -> list[CheckResult]\n\n"
@@ -183,6 +250,18 @@ when none is near. state may be empty (any state), a code or a state name.
   if (lookup == nullptr) throw py::error_already_set();
   indexClass.attr("lookup") = py::reinterpret_steal<py::object>(lookup);
 
+  m.def(
+      "_verdict_column_names",
+      [](const std::vector<std::string>& names) {
+        const auto chosen = qvxhost::verdictColumnNames(names);
+        return std::vector<std::string>(chosen.begin(), chosen.end());
+      },
+      py::arg("names"),
+      R"(_verdict_column_names(names: list[str]) -> list[str]
+
+The names of the columns a check adds to a table whose own columns are
+names, as qvx check names them: "check_status" ... "check_suggestion", the
+prefix given one more underscore while any of them is taken.)");
   m.def(
       "_build_files",
       [](const std::vector<std::string>& files, const std::string& path,

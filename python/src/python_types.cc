@@ -14,6 +14,9 @@ namespace {
 struct PythonTypes {
   PyObject* place = nullptr;
   PyObject* checkResult = nullptr;
+  PyObject* county = nullptr;
+  PyObject* dataSource = nullptr;
+  PyObject* matches = nullptr;
   PyObject* verdictNames[3] = {nullptr, nullptr, nullptr};  // by Verdict
   PyObject* emptyText = nullptr;
   // CheckResult("ok", "", "", "", ""), made at its first use.
@@ -27,6 +30,10 @@ struct PythonTypes {
   PyObject* build = nullptr;
   PyObject* indexWrite = nullptr;
   PyObject* input = nullptr;
+  PyObject* noPositions = nullptr;
+  PyObject* unknownPosition = nullptr;
+  PyObject* geographyFile = nullptr;
+  PyObject* geoAttribute = nullptr;  // "_geo"
 };
 
 PythonTypes types;
@@ -75,6 +82,9 @@ void loadPythonTypes() {
   const py::module_ errors = py::module_::import("qvxconv.errors");
   types.place = attributeOf(records, "Place");
   types.checkResult = attributeOf(records, "CheckResult");
+  types.county = attributeOf(records, "County");
+  types.dataSource = attributeOf(records, "DataSource");
+  types.matches = attributeOf(records, "Matches");
   for (const qvxhost::Verdict verdict :
        {qvxhost::Verdict::kOk, qvxhost::Verdict::kFixable, qvxhost::Verdict::kInvalid})
     types.verdictNames[static_cast<int>(verdict)] =
@@ -87,9 +97,16 @@ void loadPythonTypes() {
   types.build = attributeOf(errors, "BuildError");
   types.indexWrite = attributeOf(errors, "IndexWriteError");
   types.input = attributeOf(errors, "InputError");
+  types.noPositions = attributeOf(errors, "NoPositionsError");
+  types.unknownPosition = attributeOf(errors, "UnknownPositionError");
+  types.geographyFile = attributeOf(errors, "GeographyFileError");
+  types.geoAttribute = PyUnicode_InternFromString("_geo");
 }
 
 py::handle placeType() { return types.place; }
+py::handle countyType() { return types.county; }
+py::handle dataSourceType() { return types.dataSource; }
+py::handle matchesType() { return types.matches; }
 
 namespace {
 
@@ -157,6 +174,18 @@ void raiseResult(std::int32_t code, std::string_view subject) {
 void raiseCreateResult(std::int32_t code, std::string_view subject) {
   raise(code == qvx::CreateFileError ? types.indexWrite : types.build, code,
         qvx::DescribeCreateResult(code), subject);
+}
+
+void raiseGeography(GeoError kind, const std::string& description, std::string_view subject) {
+  PyObject* type = kind == GeoError::noPositions       ? types.noPositions
+                   : kind == GeoError::unknownPosition ? types.unknownPosition
+                                                       : types.geographyFile;
+  raise(type, 0, description.c_str(), subject);
+}
+
+void setPlaceGeography(const py::object& place, py::tuple geography) {
+  if (PyObject_GenericSetAttr(place.ptr(), types.geoAttribute, geography.ptr()) != 0)
+    throw py::error_already_set();
 }
 
 void raiseValueError(const char* message) {

@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "host/check/address_checker.h"
@@ -27,8 +28,11 @@ py::object makePlace(py::object zip, const char* city, const char* state);
 // suggestion) of a checker's verdict. REQUIRES: the GIL is held.
 py::object makeCheckResult(const qvxhost::CheckResult& result);
 
-// The class qvxconv.Place.
+// The classes qvxconv.Place, County, DataSource and Matches.
 py::handle placeType();
+py::handle countyType();
+py::handle dataSourceType();
+py::handle matchesType();
 
 // Raises the package's exception for a library result code (never ResultOk):
 // InvalidArgumentError (a ValueError) for malformed texts, IndexFileError (an
@@ -50,6 +54,20 @@ enum class BuildFailure {
 // lines `qvx build` prints), its subject the index file.
 [[noreturn]] void raiseBuildFailure(BuildFailure failure, std::string_view report,
                                     std::string_view subject);
+
+// The geographic failures (qvxconv.errors): an index without positions, a
+// ZIP code without a known position, a companion file that is refused.
+enum class GeoError { noPositions, unknownPosition, file };
+
+// Raises the GeographyError of kind, with description and subject (may be
+// empty); its code is 0.
+[[noreturn]] void raiseGeography(GeoError kind, const std::string& description,
+                                 std::string_view subject);
+
+// Gives place (a new qvxconv.Place) its geography: the tuple (latitude,
+// longitude, county, county_fips, other_names) that its properties read.
+// REQUIRES: the GIL is held.
+void setPlaceGeography(const py::object& place, py::tuple geography);
 
 // Raises ValueError with message.
 [[noreturn]] void raiseValueError(const char* message);

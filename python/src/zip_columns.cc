@@ -77,9 +77,20 @@ py::list Index::lookupCodes(const py::array& zips, const std::vector<std::string
   // close() meanwhile does not pull it away.
   const std::shared_ptr<const ZipTable> table = zipTable();
   const std::size_t rows = reader.size();
+  // The geographic columns come from the companion file's table.
+  std::shared_ptr<const Geography> geography;
+  const GeoTable* geoTable = nullptr;
   std::vector<CodeSink> sinks;
   for (const std::string& name : names) {
     const TableColumn* column = table->column(name);
+    if (column == nullptr && (name == "county" || name == "county_fips")) {
+      if (!geography) {
+        geography = usableGeography();
+        py::gil_scoped_release noGil;
+        geoTable = &geography->table();
+      }
+      column = name == "county" ? &geoTable->county : &geoTable->countyFips;
+    }
     if (column == nullptr) throw py::value_error("no answer column named " + name);
     py::array codes = codeArray(column->categories.size(), rows);
     char* out = static_cast<char*>(codes.mutable_data());

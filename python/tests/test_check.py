@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import os
+import subprocess
 import threading
 
 import pytest
@@ -110,20 +112,48 @@ def _frame():
     return pandas.DataFrame([row[:3] for row in ROWS], columns=["zip", "city", "state"])
 
 
-def test_check_frame_adds_the_verdict_columns():
+VERDICT_NAMES = ["status", "reason", "zip_expected", "city_expected", "state_expected",
+                 "suggestion"]
+
+
+# (the frame's own columns besides zip, city and state; the prefix of the added ones)
+@pytest.mark.parametrize("own, prefix", [
+    ([], "check_"),
+    (["status", "line", "reason"], "check_"),  # qvx check's JSON field names are no bother
+    (["Check_Status"], "check__"),  # taken whatever its letter case
+    (["check_suggestion", "check__reason"], "check___"),
+])
+def test_check_frame_adds_the_verdict_columns_beside_the_frames_own(own, prefix):
     frame = _frame()
+    for number, name in enumerate(own):
+        frame[name] = [f"own {number}"] * len(frame)
+    kept = frame.copy()
     checked = qvxconv.check_frame(frame)
-    assert list(checked.columns) == ["zip", "city", "state", "status", "reason", "zip_expected",
-                                     "city_expected", "state_expected", "suggestion"]
-    assert list(frame.columns) == ["zip", "city", "state"]  # the caller's frame is kept
-    for (_, result), row in zip(checked.iterrows(), ROWS):
-        assert _agrees(CheckResult(*result[3:]), row[3:])
+    added = [prefix + name for name in VERDICT_NAMES]
+    assert list(checked.columns) == list(frame.columns) + added
+    assert qvxconv.frames.verdict_columns(frame) == added
+    pandas.testing.assert_frame_equal(checked[list(frame.columns)], kept)
+    pandas.testing.assert_frame_equal(frame, kept)  # the caller's frame is kept
+    for (_, result), row in zip(checked[added].iterrows(), ROWS):
+        assert _agrees(CheckResult(*result), row[3:])
+
+
+def test_verdict_columns_are_named_as_qvx_check_names_them(tmp_path):
+    tool = os.environ.get("QVX_TOOL")
+    if not tool:
+        pytest.skip("QVX_TOOL names no qvx tool to compare with")
+    frame = _frame().assign(check_status="x", Check__Reason="y")
+    frame.to_csv(tmp_path / "list.csv", index=False)
+    ran = subprocess.run([tool, "check", str(tmp_path / "list.csv")], capture_output=True,
+                         text=True, timeout=60, check=False)
+    header = ran.stdout.splitlines()[0].split(",")
+    assert header[:6] == qvxconv.frames.verdict_columns(frame)
 
 
 def test_check_frame_with_other_column_names_and_an_open_index(idx):
     frame = _frame().rename(columns={"zip": "ZIP", "city": "Town"})
     checked = qvxconv.check_frame(frame, idx, zip="ZIP", city="Town")
-    assert checked["status"].tolist() == [row[3] for row in ROWS]
+    assert checked["check_status"].tolist() == [row[3] for row in ROWS]
     with pytest.raises(KeyError):
         qvxconv.check_frame(frame)
 
@@ -156,3 +186,31 @@ def test_dask_on_a_local_cluster_agrees_with_one_process(tmp_path):
     # Each worker opened the index once, whatever the number of partitions it checked.
     assert len(opened) == 2 and all(count <= 1 for count in opened.values())
     assert sum(opened.values()) >= 1
+
+
+def test_letter_case_is_the_whole_lists_across_batches(tmp_path):
+    # More title-case cities than upper-case ones overall, but a second batch
+    # of upper case only: the fixed city at its end takes the list's title
+    # case, as qvx check writes it, whatever the batch size.
+    rows = ([("10001", "New York", "NY")] * 9000 + [("10001", "NEW YORK", "NY")] * 5000
+            + [("63101", "St. Louis", "MO")])
+    with qvxconv.open() as index:
+        for batch_size in (8192, 1000, len(rows)):
+            last = list(index.check(rows, batch_size=batch_size))[-1]
+            assert (last.status, last.city_expected) == ("fixable", "Saint Louis"), batch_size
+        ours = [tuple(result) for result in index.check(rows)]
+    tool = os.environ.get("QVX_TOOL")
+    if not tool:
+        pytest.skip("QVX_TOOL names no qvx tool to compare with")
+    pandas.DataFrame(rows, columns=["zip", "city", "state"]).to_csv(tmp_path / "list.csv",
+                                                                    index=False)
+    ran = subprocess.run([tool, "check", "--index", str(qvxconv.default_index_path()),
+                          str(tmp_path / "list.csv")], capture_output=True, text=True,
+                         timeout=120, check=False)
+    import csv
+    import io
+
+    theirs = [tuple(row[name] for name in qvxconv.frames.verdict_columns(
+        pandas.DataFrame(columns=["zip", "city", "state"])))
+        for row in csv.DictReader(io.StringIO(ran.stdout))]
+    assert ours == theirs

@@ -22,21 +22,27 @@ MISSING = [None, math.nan, pandas.NA]
 INTEGERS = [90210, 501, 0, 99999, 902101234, -90210, 123456, 10**30]
 
 
+# The columns of lookup_columns on the bundled index, which has positions.
+COLUMNS = ["city", "state", "latitude", "longitude", "county", "county_fips"]
+NO_PLACE = (None,) * len(COLUMNS)
+
+
 def answer_of(idx, cell):
-    """(city, state) as Index.lookup gives it, (None, None) for no place."""
+    """The fields of COLUMNS as Index.lookup gives them, all None for no place."""
     if cell is None or cell is pandas.NA or (isinstance(cell, float) and math.isnan(cell)):
-        return (None, None)
+        return NO_PLACE
     text = str(int(cell)) if isinstance(cell, (int, float)) else cell
     try:
         place = idx.lookup(text)
     except ValueError:  # malformed: InvalidArgumentError, or a NUL inside
-        return (None, None)
-    return (None, None) if place is None else (place.city, place.state)
+        return NO_PLACE
+    return NO_PLACE if place is None else tuple(getattr(place, name) for name in COLUMNS)
 
 
 def answers_in(frame):
-    return [(None if pandas.isna(city) else city, None if pandas.isna(state) else state)
-            for city, state in zip(frame["city"], frame["state"])]
+    assert list(frame.columns) == COLUMNS
+    return [tuple(None if pandas.isna(cell) else cell for cell in row)
+            for row in zip(*(frame[name] for name in COLUMNS))]
 
 
 def object_array(items):
@@ -67,7 +73,6 @@ CASES = [
 @pytest.mark.parametrize("name, column, cells", CASES, ids=[case[0] for case in CASES])
 def test_columns_agree_with_lookup(idx, name, column, cells):
     frame = idx.lookup_columns(column)
-    assert list(frame.columns) == ["city", "state"]
     assert frame.index.equals(pandas.RangeIndex(len(cells)))
     assert answers_in(frame) == [answer_of(idx, cell) for cell in cells]
 
@@ -88,14 +93,12 @@ def test_every_five_digit_number_agrees_with_lookup(idx):
     frame = idx.lookup_columns(numpy.arange(100000))
     got = answers_in(frame)
     for number in range(100000):
-        place = idx.lookup(f"{number:05d}")
-        assert got[number] == ((None, None) if place is None else (place.city, place.state)), \
-            number
+        assert got[number] == answer_of(idx, f"{number:05d}"), number
 
 
 def test_answer_columns_are_categoricals_of_sorted_texts(idx):
     frame = idx.lookup_columns(["90210", "x", "10001"])
-    for name in ("city", "state"):
+    for name in ("city", "state", "county", "county_fips"):
         column = frame[name]
         assert isinstance(column.dtype, pandas.CategoricalDtype)
         categories = list(column.cat.categories)
@@ -108,7 +111,25 @@ def test_answer_columns_are_categoricals_of_sorted_texts(idx):
 
 def test_empty_column(idx):
     frame = idx.lookup_columns([])
-    assert frame.shape == (0, 2) and list(frame.columns) == ["city", "state"]
+    assert frame.shape == (0, len(COLUMNS)) and list(frame.columns) == COLUMNS
+
+
+def test_chosen_columns(idx, tmp_path):
+    zips = ["90210", "09002", "nope"]
+    whole = idx.lookup_columns(zips)
+    for names in (["state"], ["longitude", "city"], ["county_fips", "latitude", "county"]):
+        pandas.testing.assert_frame_equal(idx.lookup_columns(zips, columns=names), whole[names])
+    for names, error in [(["city", "zip"], ValueError), ("city", TypeError)]:
+        with pytest.raises(error):
+            idx.lookup_columns(zips, columns=names)
+    import shutil
+
+    shutil.copyfile(qvxconv.default_index_path(), tmp_path / "x.qvx")
+    with qvxconv.open(tmp_path / "x.qvx") as bare:
+        assert bare.lookup_columns(zips, ["state"])["state"].tolist()[:2] == ["CA", "AE"]
+        for names in (["latitude"], ["county"]):
+            with pytest.raises(qvxconv.NoPositionsError):
+                bare.lookup_columns(zips, names)
 
 
 @pytest.mark.parametrize("column, error", [
@@ -131,27 +152,110 @@ def test_a_closed_index_refuses():
         index.lookup_columns(["90210"])
 
 
+def distance_of(idx, a, b, unit):
+    """Index.distance of two cells as answer_of reads them, None when it has none."""
+    texts = []
+    for cell in (a, b):
+        if cell is None or cell is pandas.NA or (isinstance(cell, float) and math.isnan(cell)):
+            return None
+        texts.append(str(int(cell)) if isinstance(cell, (int, float)) else cell)
+    try:
+        return idx.distance(*texts, unit)
+    except (ValueError, LookupError):  # malformed, or no known position
+        return None
+
+
+# Known, unplaced (09002), unknown, malformed and missing, in every pairing.
+DISTANCE_CELLS = ["90210", "10001", "501", "99501", "96799", "09002", "99999", "9O210", "",
+                  "90210-1234", None, math.nan, 63101]
+
+
+@pytest.mark.parametrize("unit", ["mi", "km"])
+def test_distance_columns_agree_with_distance(idx, unit):
+    left = [a for a in DISTANCE_CELLS for _ in DISTANCE_CELLS]
+    right = DISTANCE_CELLS * len(DISTANCE_CELLS)
+    series = pandas.Series(left, index=numpy.arange(len(left))[::-1], dtype=object)
+    got = idx.distance_columns(series, object_array(right), unit=unit)
+    assert got.dtype == numpy.float64 and got.index.equals(series.index)
+    expected = [distance_of(idx, a, b, unit) for a, b in zip(left, right)]
+    assert [None if math.isnan(d) else d for d in got] == expected
+    assert any(d is None for d in expected) and any(d for d in expected)
+
+
+def test_distance_columns_of_text_and_number_arrays(idx):
+    got = idx.distance_columns(numpy.array(["90210", "501"]), numpy.array([10001, 90210]), "km")
+    assert got.tolist() == [idx.distance("90210", "10001", "km"), idx.distance("501", "90210", "km")]
+    with pytest.raises(ValueError, match="differ in length"):
+        idx.distance_columns(["90210"], ["1", "2"])
+    with pytest.raises(ValueError, match='"mi" or "km"'):
+        idx.distance_columns(["90210"], ["10001"], unit="m")
+
+
+# Points on land, at sea, on the antimeridian and the poles, and rows that
+# are no position.
+POINTS = [(34.09, -118.41), (40.75, -73.99), (21.3, -157.8), (0.0, 0.0), (90.0, 180.0),
+          (-90.0, -180.0), (61.2, -149.9), (math.nan, 0.0), (91.0, 0.0), (0.0, -181.0)]
+
+
+@pytest.mark.parametrize("k, unit", [(1, "mi"), (3, "km")])
+def test_nearest_columns_agree_with_nearest(idx, k, unit):
+    latitudes = pandas.Series([p[0] for p in POINTS], index=list("abcdefghij"))
+    frame = idx.nearest_columns(latitudes, [p[1] for p in POINTS], k=k, unit=unit)
+    names = ["zip", "distance"] if k == 1 else [
+        f"{kind}_{rank}" for rank in range(1, k + 1) for kind in ("zip", "distance")]
+    assert list(frame.columns) == names and frame.index.equals(latitudes.index)
+    for row, (lat, lon) in zip(frame.itertuples(index=False), POINTS):
+        try:
+            expected = idx.nearest(lat, lon, k, unit)
+        except ValueError:
+            expected = []
+        got = [(row[i], row[i + 1]) for i in range(0, 2 * k, 2)]
+        assert [z for z in got if not pandas.isna(z[0])] == expected
+        assert all(pandas.isna(z) and math.isnan(d) for z, d in got[len(expected):])
+
+
+def test_nearest_columns_refuse_bad_shapes(idx):
+    for call, error in [(lambda: idx.nearest_columns([1.0], [1.0, 2.0]), ValueError),
+                        (lambda: idx.nearest_columns([1.0], [1.0], k=0), ValueError),
+                        (lambda: idx.nearest_columns([1.0], [1.0], k=1.5), TypeError),
+                        (lambda: idx.nearest_columns(["north"], [1.0]), TypeError),
+                        (lambda: idx.nearest_columns([[1.0]], [[1.0]]), ValueError)]:
+        with pytest.raises(error):
+            call()
+
+
 def test_dask_on_a_local_cluster_agrees_with_one_process(tmp_path):
     dd = pytest.importorskip("dask.dataframe")
     distributed = pytest.importorskip("dask.distributed")
     import qvxconv.dask
 
     rng = numpy.random.default_rng(7)
-    zips = pandas.Series(rng.choice(TEXTS + ["10001", "60601", "94105"], 4000),
-                         index=rng.permutation(4000), name="zip")
+    choices = TEXTS + ["10001", "60601", "94105", "09002"]
+    zips = pandas.Series(rng.choice(choices, 4000), index=rng.permutation(4000), name="zip")
+    others = rng.choice(choices, 4000)
+    points = pandas.DataFrame({"lat": rng.uniform(20, 60, 4000), "lon": rng.uniform(-160, -70, 4000)},
+                              index=zips.index)
     with qvxconv.open() as index:
         expected = index.lookup_columns(zips)
+        expected_distances = index.distance_columns(zips, others)
+        expected_nearest = index.nearest_columns(points["lat"], points["lon"], k=2)
 
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   dashboard_address=None, local_directory=tmp_path / "dask",
                                   silence_logs=50) as cluster, \
             distributed.Client(cluster) as client:
-        frame = dd.from_pandas(zips.to_frame(), npartitions=6, sort=False)
+        frame = dd.from_pandas(zips.to_frame().assign(other=others, **points), npartitions=6,
+                               sort=False)
         got = qvxconv.dask.lookup_columns(frame).compute()
         from_series = qvxconv.dask.lookup_columns(frame["zip"]).compute()
+        distances = qvxconv.dask.distance_columns(frame["zip"], frame["other"]).compute()
+        nearest = qvxconv.dask.nearest_columns(frame["lat"], frame["lon"], k=2).compute()
         opened = client.run(qvxconv.dask.opened_indexes)
 
     pandas.testing.assert_frame_equal(got, expected)
     pandas.testing.assert_frame_equal(from_series, expected)
+    pandas.testing.assert_series_equal(distances, expected_distances)
+    # The ZIP codes compared as texts: the categories of a computed Dask frame are its own.
+    pandas.testing.assert_frame_equal(nearest.astype(object), expected_nearest.astype(object))
     # One index per worker process, whatever the number of partitions it answered.
     assert len(opened) == 2 and all(count <= 1 for count in opened.values())

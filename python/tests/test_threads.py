@@ -63,6 +63,37 @@ def test_close_while_other_threads_query():
     assert index.closed
 
 
+def test_geography_opened_by_threads_at_once():
+    # A fresh index: the companion file and its table are made by whichever
+    # thread asks first, while the others ask too; one closes it meanwhile.
+    with qvxconv.open() as alone:
+        zips = alone.zips_of_state("NV")[:200]
+        expected = (alone.distance_columns(zips, zips[::-1]).tolist(),
+                    [alone.lookup(z).latitude for z in zips], alone.nearest(36.1, -115.1, 3))
+    index = qvxconv.open()
+    closed = threading.Event()
+
+    def work(number):
+        try:
+            for _ in range(3):
+                if number == 0:
+                    assert index.distance_columns(zips, zips[::-1]).tolist() == expected[0]
+                elif number == 1:
+                    assert [index.lookup(z).latitude for z in zips] == expected[1]
+                elif number == 2:
+                    assert index.nearest(36.1, -115.1, 3) == expected[2]
+                elif number == 3:
+                    index.nearest_columns([36.1] * 500, [-115.1] * 500)
+            if number == 4:
+                index.close()
+                closed.set()
+        except ValueError:  # the index was closed under it
+            assert closed.is_set()
+
+    _run_in_threads(work, 5)
+    assert index.closed
+
+
 def test_builds_from_several_threads_take_turns(tmp_path, data_csv):
     with qvxconv.open() as bundled:
         date = bundled.data_date

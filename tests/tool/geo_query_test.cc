@@ -195,6 +195,12 @@ TEST_F(GeoQuery, AnIndexWithoutPositionsSaysSo) {
   const ToolResult mismatched = runTool({"county", "90210", "--index", plain});
   EXPECT_EQ(mismatched.status, 2);
   EXPECT_NE(mismatched.err.find(plain + "geo"), std::string::npos) << mismatched.err;
+  // A list check needs it only for former names: it says so and goes on.
+  writeFile(dir_.file("one.csv"), "zip,city,state\n90210,Beverly Hills,CA\n");
+  const ToolResult checked = runTool({"check", dir_.file("one.csv"), "--index", plain});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_NE(checked.err.find(plain + "geo"), std::string::npos) << checked.err;
+  EXPECT_NE(checked.err.find("goes on without the former names"), std::string::npos) << checked.err;
 }
 
 }  // namespace

@@ -144,6 +144,23 @@ TEST_F(ListCheckerTest, AFixedCityTakesTheCaseOfTheListsCities) {
   EXPECT_EQ(title.check("63101", "ST LOUIS", "MO").cityExpected, "Saint Louis");
 }
 
+TEST_F(ListCheckerTest, AListTakenInPartsKeepsItsCase) {
+  // Three title-case cities, then upper-case ones: the list is title case,
+  // so the part that resumes it writes the fix in title case, where a fresh
+  // list of that part alone would write it in capitals.
+  AddressChecker checker(*converter_);
+  ListChecker first(checker);
+  first.check("02134", "Allston", "MA");
+  first.check("01101", "Springfield", "MA");
+  first.check("00501", "Holtsville", "NY");
+  ListChecker resumed(checker, first.cityCases());
+  resumed.check("19104", "PHILADELPHIA", "PA");
+  EXPECT_EQ(resumed.check("63101", "ST LOUIS", "MO").cityExpected, "Saint Louis");
+  ListChecker alone(checker);
+  alone.check("19104", "PHILADELPHIA", "PA");
+  EXPECT_EQ(alone.check("63101", "ST LOUIS", "MO").cityExpected, "SAINT LOUIS");
+}
+
 TEST_F(ListCheckerTest, RowsTheReaderCouldNotSplitOrMap) {
   AddressChecker checker(*converter_);
   ListChecker list(checker);

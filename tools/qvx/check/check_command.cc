@@ -169,14 +169,13 @@ int runCheck(const QueryOptions& queryOptions, const CheckOptions& options) {
   OpenIndex index;
   Answer failure;
   if (!openIndex(queryOptions, index, failure)) return printAnswer(queryOptions, failure);
-  // The companion file knows the former names of places; a damaged one is
-  // an error rather than verdicts that silently lack them.
+  // The companion file knows the former names of places; without a usable
+  // one the check goes on without them, as the Python package's does.
   qvx::geo::OpenResult companion = qvx::geo::GeoFile::openBeside(index.path);
   if (companion.status != qvx::geo::GeoOpenStatus::ok &&
-      companion.status != qvx::geo::GeoOpenStatus::missing) {
-    std::fprintf(stderr, "qvx: %s\n", companion.error.c_str());
-    return kExitUsage;
-  }
+      companion.status != qvx::geo::GeoOpenStatus::missing)
+    std::fprintf(stderr, "qvx: %s; the check goes on without the former names of places\n",
+                 companion.error.c_str());
   qvxhost::AddressChecker addressChecker(*index.converter, companion.file.get());
   qvxhost::ListChecker checker(addressChecker);
   CheckWriter writer(stdout, options.json);
