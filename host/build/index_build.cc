@@ -32,7 +32,9 @@ class RefusalKeeper final : public qvx::ProgressSink {
   explicit RefusalKeeper(qvx::ProgressSink& next) : next_(next) {}
 
   int Report(const qvx::ProgressInfo* info, std::int32_t reserved) override {
-    if (info != nullptr && info->text != nullptr &&
+    // A build sends hundreds of thousands of reports, nearly all the text of
+    // a step: one look at the first byte passes them by.
+    if (info != nullptr && info->text != nullptr && info->text[0] == qvx::kRefusedPrefix[0] &&
         std::strncmp(info->text, qvx::kRefusedPrefix, sizeof qvx::kRefusedPrefix - 1) == 0)
       refusal_ = info->text + (sizeof qvx::kRefusedPrefix - 1);
     return next_.Report(info, reserved);

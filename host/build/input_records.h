@@ -17,17 +17,23 @@
 
 namespace qvxhost {
 
-// One good row. The codes are NUL-terminated, ready for the library's
-// DataSource; the city is InputRecords::city(record).
+// One good row, in 32 bytes. The codes are NUL-terminated, ready for the
+// library's DataSource; the city is InputRecords::city(record), which holds
+// no NUL (a row with a control byte is not a good row).
 struct InputRecord {
-  Location at;                 // the file and line it came from
+  std::uint64_t line = 0;      // where it came from: the line
+  std::uint32_t file = 0;      // and the input file
   std::uint32_t cityAt = 0;    // where the city's text starts in the city block
-  std::uint32_t citySize = 0;  // its bytes, without the NUL that ends it
   char zip[6] = {};            // five digits
   char state[3] = {};          // the city's state: two capitals
   char zipState[3] = {};       // the ZIP code's own state: two capitals
   bool stateFromCity = false;  // the state came from a military city name
 
+  Location at() const { return {file, line}; }
+  void setAt(Location at) {
+    file = at.file;
+    line = at.line;
+  }
   // The five digits as a number.
   std::uint32_t zipNumber() const;
 };
@@ -48,13 +54,11 @@ class InputRecords {
   // A new record at the end, its city empty.
   InputRecord& add();
   // Gives record i the city text; a text no longer than the one it replaces
-  // takes its place.
+  // takes its place. REQUIRES: city holds no NUL.
   void setCity(std::size_t i, std::string_view city);
   // The city of a record, NUL-terminated.
   const char* city(const InputRecord& record) const { return text_.data() + record.cityAt; }
-  std::string_view cityView(const InputRecord& record) const {
-    return {city(record), record.citySize};
-  }
+  std::string_view cityView(const InputRecord& record) const { return city(record); }
   // Keeps the first count records.
   void truncate(std::size_t count) { rows_.resize(count); }
 

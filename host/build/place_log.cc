@@ -56,7 +56,7 @@ KeptPlaces PlaceLog::take(const InputRecords& records) {
   bool ascending = true;
   std::size_t guess = 0;
   for (const InputRecord& record : records) {
-    const std::size_t i = find(record.at, guess);
+    const std::size_t i = find(record.at(), guess);
     if (i == at_.size()) continue;
     if (!picked.empty() && i <= picked.back()) ascending = false;
     picked.push_back(i);

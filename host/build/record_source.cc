@@ -11,7 +11,7 @@ RecordSource::RecordSource(InputRecords records)
 }
 
 const InputRecord& RecordSource::deliver(std::size_t position) {
-  last_ = records_[position].at;
+  last_ = records_[position].at();
   return records_[position];
 }
 

@@ -120,7 +120,7 @@ bool RowChecker::check(const qvxhost::MappedRow& row, Location at,
   const bool repeated = first != 0;
   if (repeated && policy_ == DuplicatePolicy::kError) {
     const Location earlier =
-        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_[first - 1].at;
+        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_[first - 1].at();
     const std::string first =
         earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
     fault(FaultKind::kDuplicate,
@@ -175,7 +175,7 @@ void RowChecker::keep(const qvxhost::MappedRow& row, Location at,
   record.stateFromCity = row.stateFromCity;
   const std::string_view zip = row.field[qvxhost::kZip];
   const std::string_view zipState = row.field[qvxhost::kZipState];
-  record.at = at;
+  record.setAt(at);
   records_.setCity(position, row.field[qvxhost::kCity]);
   zip.copy(record.zip, 5);
   copyCode(row.field[qvxhost::kState], record.state);
@@ -194,7 +194,7 @@ std::vector<BadRow> RowChecker::finish() {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const InputRecord& record = records_[i];
     if (!cityStates.contains(codeText(record.zipState))) {
-      const Location at = record.at;
+      const Location at = record.at();
       const std::string detail = "ZIP state " + shownText(codeText(record.zipState)) +
                                  " is the state of no city in the input";
       log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(codeText(record.zipState)));

@@ -15,7 +15,7 @@ namespace {
 
 InputRecord& addRecord(InputRecords& records, Location at, const char* zip, std::string city) {
   InputRecord& record = records.add();
-  record.at = at;
+  record.setAt(at);
   std::string(zip).copy(record.zip, 5);
   std::string("CA").copy(record.state, 2);
   std::string("CA").copy(record.zipState, 2);
