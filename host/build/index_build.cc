@@ -32,7 +32,9 @@ class RefusalKeeper final : public qvx::ProgressSink {
   explicit RefusalKeeper(qvx::ProgressSink& next) : next_(next) {}
 
   int Report(const qvx::ProgressInfo* info, std::int32_t reserved) override {
-    if (info != nullptr && info->text != nullptr &&
+    // A build sends hundreds of thousands of reports, nearly all the text of
+    // a step: one look at the first byte passes them by.
+    if (info != nullptr && info->text != nullptr && info->text[0] == qvx::kRefusedPrefix[0] &&
         std::strncmp(info->text, qvx::kRefusedPrefix, sizeof qvx::kRefusedPrefix - 1) == 0)
       refusal_ = info->text + (sizeof qvx::kRefusedPrefix - 1);
     return next_.Report(info, reserved);
@@ -66,8 +68,7 @@ class IndexBuild {
   std::optional<BuildOutcome> finishReport(const std::vector<BadRow>& lateBadRows);
   std::optional<BuildOutcome> reportFaults() const;
   BuildOutcome create(qvx::CancelFlag& cancel, qvx::ProgressSink& progress);
-  std::vector<qvx::geo::GeoRow> placesOfRecords() const;
-  std::vector<qvx::geo::GeoSource> countedSources() const;
+  std::vector<qvx::geo::GeoSource> countedSources(const KeptPlaces& kept) const;
   BuildOutcome writeCompanion(const std::vector<qvx::geo::GeoRow>& rows) const;
   void reportRefusal(const std::string& refusal, const RecordSource& source) const;
   std::string keptText(std::size_t kept) const;
@@ -207,9 +208,8 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
   const std::unique_ptr<qvx::IndexCreator> creator(rawCreator);
   const std::size_t kept = checker_.records().size();
   qvx::DataDate date = request_.date ? *request_.date : fed_ ? today() : newestInputDate();
-  const std::vector<qvx::geo::GeoRow> places = placesOfRecords();
-  if (!places.empty()) sources_ = countedSources();
-  places_ = PlaceLog();
+  const KeptPlaces places = places_.take(checker_.records());
+  if (!places.rows.empty()) sources_ = countedSources(places);
   RecordSource source(checker_.takeRecords());
   RefusalKeeper keeper(progress);
   const std::string& output = request_.output;
@@ -224,7 +224,7 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
              : fed_             ? "today; --date sets another"
                     : "the newest modification date of the input; --date sets another") +
             ")");
-      return places.empty() ? BuildOutcome::built : writeCompanion(places);
+      return places.rows.empty() ? BuildOutcome::built : writeCompanion(places.rows);
     case qvx::CreateCancelled:
       return BuildOutcome::cancelled;
     default: {
@@ -238,38 +238,17 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
   }
 }
 
-// The place fields of the kept records, as rows of the companion file;
-// empty when the input gave no positions.
-std::vector<qvx::geo::GeoRow> IndexBuild::placesOfRecords() const {
-  std::vector<qvx::geo::GeoRow> rows;
-  if (places_.empty()) return rows;
-  rows.reserve(checker_.records().size());
-  for (const InputRecord& record : checker_.records()) {
-    const PlaceFields* fields = places_.find(record.at);
-    if (fields == nullptr) continue;
-    qvx::geo::GeoRow& row = rows.emplace_back();
-    row.zip = record.zipNumber();
-    row.latitude = fields->latitude;
-    row.longitude = fields->longitude;
-    row.state = record.zipState;
-    row.county = fields->county;
-    row.countyFips = fields->countyFips;
-    row.otherNames = fields->otherNames;
-  }
-  return rows;
-}
-
-std::vector<qvx::geo::GeoSource> IndexBuild::countedSources() const {
+// The request's sources, each with the number of kept rows whose `source`
+// column names it (any letter case); every kept row when no row names one.
+std::vector<qvx::geo::GeoSource> IndexBuild::countedSources(const KeptPlaces& kept) const {
   std::vector<qvx::geo::GeoSource> sources = request_.sources;
+  const std::vector<std::string>& names = places_.sourceNames();
   std::uint32_t named = 0;
   for (qvx::geo::GeoSource& source : sources) {
     source.rowCount = 0;
-    for (const InputRecord& record : checker_.records()) {
-      const PlaceFields* fields = places_.find(record.at);
-      if (fields != nullptr &&
-          qvx::internal::equalIgnoringCase(fields->source.c_str(), source.name.c_str()))
-        ++source.rowCount;
-    }
+    for (std::size_t n = 0; n < names.size(); ++n)
+      if (qvx::internal::equalIgnoringCase(names[n].c_str(), source.name.c_str()))
+        source.rowCount += kept.rowsOfSource[n];
     named += source.rowCount;
   }
   if (named == 0)

@@ -11,20 +11,20 @@ RecordSource::RecordSource(InputRecords records)
 }
 
 const InputRecord& RecordSource::deliver(std::size_t position) {
-  last_ = records_[position].at;
+  last_ = records_[position].at();
   return records_[position];
 }
 
 int RecordSource::LoadNext(const char** zipState, const char** cityState, const char** city,
                            const char** zip5) {
   if (nextLoad_ >= records_.size()) {
-    InputRecords().swap(records_);
+    records_ = InputRecords();
     return 0;
   }
   const InputRecord& record = deliver(nextLoad_++);
   *zipState = record.zipState;
   *cityState = record.state;
-  *city = record.city.c_str();
+  *city = records_.city(record);
   *zip5 = record.zip;
   return 1;
 }
@@ -33,7 +33,7 @@ int RecordSource::ScanNext(const char** cityState, const char** city, const char
   if (nextScan_ >= records_.size()) return 0;
   const InputRecord& record = deliver(nextScan_++);
   *cityState = record.state;
-  *city = record.city.c_str();
+  *city = records_.city(record);
   *zip5 = record.zip;
   return 1;
 }

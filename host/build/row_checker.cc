@@ -14,6 +14,9 @@ using qvx::internal::isTwoLetters;
 using qvxhost::Field;
 
 constexpr std::size_t kZipNumbers = 100000;
+// City text reserved per record: far above the usual city name, so that the
+// block rarely grows; a longer text makes it grow as a string does.
+constexpr std::size_t kCityBytesReserved = 24;
 
 bool hasControl(std::string_view text) {
   for (const char c : text)
@@ -56,7 +59,11 @@ class StateSet {
 }  // namespace
 
 RowChecker::RowChecker(FaultLog& log, DuplicatePolicy policy)
-    : log_(log), policy_(policy), seen_(kZipNumbers) {}
+    : log_(log), policy_(policy), seen_(kZipNumbers) {
+  // The most records a build can hold, so that the rows never move as they
+  // come in: reserved address space costs nothing until a row lands on it.
+  records_.reserve(qvx::kMaxIndexRecords + 1, (qvx::kMaxIndexRecords + 1) * kCityBytesReserved);
+}
 
 bool RowChecker::check(const qvxhost::MappedRow& row, Location at,
                        std::span<const std::string> fields, char delimiter, std::string* faults) {
@@ -113,7 +120,7 @@ bool RowChecker::check(const qvxhost::MappedRow& row, Location at,
   const bool repeated = first != 0;
   if (repeated && policy_ == DuplicatePolicy::kError) {
     const Location earlier =
-        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_[first - 1].at;
+        (first & kBadRow) != 0 ? badFirst_[first & ~kBadRow].at : records_[first - 1].at();
     const std::string first =
         earlier.file == at.file ? "line " + std::to_string(earlier.line) : log_.where(earlier);
     fault(FaultKind::kDuplicate,
@@ -162,14 +169,14 @@ void RowChecker::keep(const qvxhost::MappedRow& row, Location at,
     position = first - 1;
   } else {
     noteFirstRow(number, position + 1);
-    records_.emplace_back();
+    records_.add();
   }
   InputRecord& record = records_[position];
   record.stateFromCity = row.stateFromCity;
   const std::string_view zip = row.field[qvxhost::kZip];
   const std::string_view zipState = row.field[qvxhost::kZipState];
-  record.at = at;
-  record.city.assign(row.field[qvxhost::kCity]);
+  record.setAt(at);
+  records_.setCity(position, row.field[qvxhost::kCity]);
   zip.copy(record.zip, 5);
   copyCode(row.field[qvxhost::kState], record.state);
   copyCode(zipState.empty() ? row.field[qvxhost::kState] : zipState, record.zipState);
@@ -187,7 +194,7 @@ std::vector<BadRow> RowChecker::finish() {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const InputRecord& record = records_[i];
     if (!cityStates.contains(codeText(record.zipState))) {
-      const Location at = record.at;
+      const Location at = record.at();
       const std::string detail = "ZIP state " + shownText(codeText(record.zipState)) +
                                  " is the state of no city in the input";
       log_.add(FaultKind::kZipStateOfNoCity, at, detail, shownText(codeText(record.zipState)));
@@ -195,10 +202,10 @@ std::vector<BadRow> RowChecker::finish() {
       continue;
     }
     if (record.stateFromCity) ++statesFromCities_;
-    if (kept != i) records_[kept] = std::move(records_[i]);
+    if (kept != i) records_[kept] = records_[i];
     ++kept;
   }
-  records_.resize(kept);
+  records_.truncate(kept);
   badRows_ += bad.size();
   return bad;
 }

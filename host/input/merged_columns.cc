@@ -61,9 +61,24 @@ std::size_t MergedColumns::addTable(std::span<const std::string> header, const C
   return places_.size() - 1;
 }
 
+bool MergedColumns::placesInOrder(std::size_t table) const {
+  const std::vector<std::size_t>& places = places_[table];
+  if (places.size() != names_.size()) return false;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (places[i] != i) return false;
+  return true;
+}
+
 void MergedColumns::place(std::size_t table, std::span<const std::string> fields,
                           std::vector<std::string>& out) const {
   out.assign(names_.size(), std::string());
+  const std::vector<std::size_t>& places = places_[table];
+  for (std::size_t i = 0; i < places.size() && i < fields.size(); ++i) out[places[i]] = fields[i];
+}
+
+void MergedColumns::place(std::size_t table, std::span<const std::string> fields,
+                          std::vector<std::string_view>& out) const {
+  out.assign(names_.size(), std::string_view());
   const std::vector<std::size_t>& places = places_[table];
   for (std::size_t i = 0; i < places.size() && i < fields.size(); ++i) out[places[i]] = fields[i];
 }

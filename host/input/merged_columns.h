@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/input/column_mapping.h"
@@ -34,6 +35,9 @@ class MergedColumns {
   // True when some table has a header: the output then has one.
   bool hasHeader() const { return hasHeader_; }
 
+  // True when the table's first `width` fields are the output's columns in
+  // their order: a row of it is placed as it stands.
+  bool placesInOrder(std::size_t table) const;
   // The output column of each of the table's first `width` fields.
   const std::vector<std::size_t>& placesOf(std::size_t table) const { return places_[table]; }
 
@@ -42,6 +46,10 @@ class MergedColumns {
   // included: they are fields[placesOf(table).size()...].
   void place(std::size_t table, std::span<const std::string> fields,
              std::vector<std::string>& out) const;
+  // The same, as views of fields (valid while fields are), without copying
+  // a text: the way to pass a row through unchanged.
+  void place(std::size_t table, std::span<const std::string> fields,
+             std::vector<std::string_view>& out) const;
 
  private:
   std::vector<std::string> names_;

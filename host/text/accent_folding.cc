@@ -231,8 +231,12 @@ const char* baseAt(std::string_view text, std::size_t i) {
 }  // namespace
 
 void foldAccents(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // The bytes before the first that can start an accented letter are copied
+  // at once.
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0xC3) ++i;
+  out.assign(text.substr(0, i));
+  for (; i < text.size(); ++i) {
     if (const char* base = baseAt(text, i)) {
       out += base;
       ++i;

@@ -18,6 +18,7 @@ std::optional<LetterCase> letterCaseOf(std::string_view text) {
   for (char c : text) {
     upper |= c >= 'A' && c <= 'Z';
     lower |= c >= 'a' && c <= 'z';
+    if (upper && lower) break;  // title case (or mixed): nothing later changes it
   }
   if (!upper && !lower) return std::nullopt;
   if (!lower) return LetterCase::kUpper;

@@ -1,5 +1,6 @@
 #include "host/text/name_matching.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/ascii.h"
@@ -32,8 +33,19 @@ void normalizeName(std::string_view text, std::string& out) {
   // The library reads a zero-terminated text: one with a NUL inside is read
   // up to it, as every lookup would read it (the checker refuses such a row
   // before it gets here).
-  const std::string terminated(text.substr(0, text.find('\0')));
-  qvx::internal::readCityText(terminated.c_str(), out);
+  text = text.substr(0, text.find('\0'));
+  // A city name fits the stack; a longer text takes the heap.
+  char shortCopy[64];
+  std::string longCopy;
+  const char* terminated = shortCopy;
+  if (text.size() < sizeof shortCopy) {
+    text.copy(shortCopy, text.size());
+    shortCopy[text.size()] = '\0';
+  } else {
+    longCopy.assign(text);
+    terminated = longCopy.c_str();
+  }
+  qvx::internal::readCityText(terminated, out);
   for (char& c : out) c = upperAscii(c);
 }
 
@@ -45,9 +57,15 @@ std::string normalizeName(std::string_view text) {
 
 void matchKey(std::string_view accented, std::string& out) {
   out.clear();
+  // Only bytes from 0x80 up can start an accented letter: a plain ASCII
+  // name (nearly every row) is read as it is, without a folded copy.
   std::string folded;
-  foldAccents(accented, folded);
-  const std::string_view text = folded;
+  std::string_view text = accented;
+  if (std::any_of(accented.begin(), accented.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    foldAccents(accented, folded);
+    text = folded;
+  }
   char word[8];  // a word long enough to be an abbreviation, upper-cased
   std::size_t i = 0;
   while (i < text.size()) {

@@ -29,6 +29,21 @@ TEST(MergedColumns, EachTableLandsUnderTheSameNames) {
   // A row of the first table: no note, an empty text under it.
   merged.place(0, std::vector<std::string>{"1", "90210", "Beverly Hills", "CA"}, out);
   EXPECT_EQ(out, (std::vector<std::string>{"1", "90210", "Beverly Hills", "CA", ""}));
+  // The views say the same without copying; neither table stands in order.
+  std::vector<std::string_view> views;
+  const std::vector<std::string> row = {"MA", "Allston", "7", "02134", "n"};
+  merged.place(1, row, views);
+  EXPECT_EQ(views, (std::vector<std::string_view>{"7", "02134", "Allston", "MA", "n"}));
+  EXPECT_EQ(views[0].data(), row[2].data());
+  EXPECT_FALSE(merged.placesInOrder(0));  // the second table added a column
+  EXPECT_FALSE(merged.placesInOrder(1));
+}
+
+TEST(MergedColumns, OneTableStandsInOrder) {
+  MergedColumns merged;
+  const std::vector<std::string> a = {"id", "zip", "city", "state"};
+  merged.addTable(a, mapOf(a), a.size());
+  EXPECT_TRUE(merged.placesInOrder(0));
 }
 
 TEST(MergedColumns, TablesWithoutHeaderAndTwoColumnsOfOneName) {

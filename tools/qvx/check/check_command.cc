@@ -127,7 +127,8 @@ struct CheckRun {
   CheckSummary& summary;
   CheckProgress& progress;
   std::uint64_t rows = 0;
-  std::vector<std::string> fields, values;  // reused from row to row
+  std::vector<std::string> fixed;               // a row's fields with its fix applied
+  std::vector<std::string_view> values, extra;  // reused from row to row
 };
 
 // Checks the rows of one opened input. Returns false, after a message, when
@@ -136,17 +137,27 @@ bool checkInput(CheckRun& run, Input& input) {
   if (!input.reader) return true;
   run.progress.startInput(input.shown, input.size);
   const std::size_t width = run.merged.placesOf(input.table).size();
+  const bool inOrder = run.merged.placesInOrder(input.table);
   for (; input.haveRow; input.haveRow = input.reader->next(input.row)) {
     const qvxhost::CheckResult result = run.checker.checkRow(input.row, input.map);
     run.summary.add(result);
     run.progress.update(++run.rows, input.reader->bytesRead());
     if (run.options.onlyProblems && result.verdict == qvxhost::Verdict::kOk) continue;
-    run.fields.assign(input.row.fields().begin(), input.row.fields().end());
-    if (run.options.fix) qvxhost::applyFix(result, input.map, run.fields);
-    run.merged.place(input.table, run.fields, run.values);
-    const std::span<const std::string> extra =
-        std::span<const std::string>(run.fields).subspan(std::min(width, run.fields.size()));
-    run.writer.writeRow(run.values, extra, input.shown, input.row.line(), result);
+    // The row goes out as it was read, never copied, unless a fix changes it.
+    std::span<const std::string> fields = input.row.fields();
+    if (run.options.fix && result.verdict == qvxhost::Verdict::kFixable) {
+      run.fixed.assign(fields.begin(), fields.end());
+      qvxhost::applyFix(result, input.map, run.fixed);
+      fields = run.fixed;
+    }
+    const std::span<const std::string> beyond = fields.subspan(std::min(width, fields.size()));
+    if (inOrder && fields.size() >= width) {
+      run.writer.writeRow(fields.first(width), beyond, input.shown, input.row.line(), result);
+      continue;
+    }
+    run.merged.place(input.table, fields, run.values);
+    run.extra.assign(beyond.begin(), beyond.end());
+    run.writer.writeRow(run.values, run.extra, input.shown, input.row.line(), result);
   }
   if (!input.reader->error().empty()) {
     run.progress.finish();
@@ -182,7 +193,7 @@ int runCheck(const QueryOptions& queryOptions, const CheckOptions& options) {
   writer.setColumns(merged.hasHeader() ? merged.names() : std::vector<std::string>());
   CheckSummary summary;
   CheckProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
-  CheckRun run{options, checker, merged, writer, summary, progress, 0, {}, {}};
+  CheckRun run{options, checker, merged, writer, summary, progress, 0, {}, {}, {}};
 
   bool readAll = true;
   for (Input& input : inputs) {

@@ -1,6 +1,7 @@
 #include "check/check_output.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "host/check/verdict_columns.h"
@@ -9,6 +10,14 @@ namespace qvxtool {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
+
+// The bytes that make a CSV field quoted, as a table: one look per byte
+// instead of four comparisons, on every field of every row.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (const char c : {',', '"', '\n', '\r'}) quoted[static_cast<unsigned char>(c)] = true;
+  return quoted;
+}();
 
 }  // namespace
 
@@ -27,9 +36,8 @@ void CheckWriter::setColumns(std::span<const std::string> names) {
 }
 
 void CheckWriter::appendCsvField(std::string_view text) {
-  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-    return c == ',' || c == '"' || c == '\n' || c == '\r';
-  });
+  const bool plain = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return kQuoted[static_cast<unsigned char>(c)]; });
   if (plain) {
     buffer_ += text;
     return;
@@ -42,31 +50,49 @@ void CheckWriter::appendCsvField(std::string_view text) {
   buffer_.push_back('"');
 }
 
+template <typename Text>
+void CheckWriter::appendCsvRow(std::span<const Text> values, std::span<const Text> extra,
+                               const qvxhost::CheckResult& result) {
+  for (const std::string_view value : qvxhost::verdictValues(result)) {
+    appendCsvField(value);
+    buffer_.push_back(',');
+  }
+  for (const std::string_view value : values) {
+    appendCsvField(value);
+    buffer_.push_back(',');
+  }
+  for (const std::string_view value : extra) {
+    appendCsvField(value);
+    buffer_.push_back(',');
+  }
+  buffer_.back() = '\n';
+}
+
 void CheckWriter::writeRow(std::span<const std::string> values, std::span<const std::string> extra,
                            const std::string& file, std::uint64_t line,
                            const qvxhost::CheckResult& result) {
   if (json_) {
-    writeJsonRow(values, extra, file, line, result);
+    values_.assign(values.begin(), values.end());
+    extra_.assign(extra.begin(), extra.end());
+    writeJsonRow(values_, extra_, file, line, result);
   } else {
-    for (const std::string_view value : qvxhost::verdictValues(result)) {
-      appendCsvField(value);
-      buffer_.push_back(',');
-    }
-    for (const std::string& value : values) {
-      appendCsvField(value);
-      buffer_.push_back(',');
-    }
-    for (const std::string& value : extra) {
-      appendCsvField(value);
-      buffer_.push_back(',');
-    }
-    buffer_.back() = '\n';
+    appendCsvRow(values, extra, result);
   }
   if (buffer_.size() >= kFlushBytes) flush();
 }
 
-void CheckWriter::writeJsonRow(std::span<const std::string> values,
-                               std::span<const std::string> extra, const std::string& file,
+void CheckWriter::writeRow(std::span<const std::string_view> values,
+                           std::span<const std::string_view> extra, const std::string& file,
+                           std::uint64_t line, const qvxhost::CheckResult& result) {
+  if (json_)
+    writeJsonRow(values, extra, file, line, result);
+  else
+    appendCsvRow(values, extra, result);
+  if (buffer_.size() >= kFlushBytes) flush();
+}
+
+void CheckWriter::writeJsonRow(std::span<const std::string_view> values,
+                               std::span<const std::string_view> extra, const std::string& file,
                                std::uint64_t line, const qvxhost::CheckResult& result) {
   nlohmann::ordered_json row;
   row["file"] = file;
@@ -83,7 +109,7 @@ void CheckWriter::writeJsonRow(std::span<const std::string> values,
       // Two input columns of one name keep both values: the later one under
       // its column number.
       const std::string& name = names_[i];
-      own[own.contains(name) ? "column_" + std::to_string(i + 1) : name] = values[i];
+      own[own.contains(name) ? "column_" + std::to_string(i + 1) : name] = std::string(values[i]);
     }
     row["row"] = std::move(own);
   }

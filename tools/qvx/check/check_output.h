@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/check/address_checker.h"
@@ -35,6 +36,8 @@ class CheckWriter {
 
   // One row: its values in the output's columns, the fields beyond them, and
   // where it came from.
+  void writeRow(std::span<const std::string_view> values, std::span<const std::string_view> extra,
+                const std::string& file, std::uint64_t line, const qvxhost::CheckResult& result);
   void writeRow(std::span<const std::string> values, std::span<const std::string> extra,
                 const std::string& file, std::uint64_t line, const qvxhost::CheckResult& result);
 
@@ -43,14 +46,18 @@ class CheckWriter {
 
  private:
   void appendCsvField(std::string_view text);
-  void writeJsonRow(std::span<const std::string> values, std::span<const std::string> extra,
-                    const std::string& file, std::uint64_t line,
+  template <typename Text>
+  void appendCsvRow(std::span<const Text> values, std::span<const Text> extra,
                     const qvxhost::CheckResult& result);
+  void writeJsonRow(std::span<const std::string_view> values,
+                    std::span<const std::string_view> extra, const std::string& file,
+                    std::uint64_t line, const qvxhost::CheckResult& result);
 
   std::FILE* out_;
   bool json_;
   bool failed_ = false;
   std::vector<std::string> names_;
+  std::vector<std::string_view> values_, extra_;  // a JSON row given as strings, as views
   std::string buffer_;
 };
 
