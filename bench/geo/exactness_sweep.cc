@@ -9,7 +9,7 @@
 #include "host/geo/great_circle.h"
 #include "host/geo/reference_scan.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 std::string describe(const char* what, GeoPoint centre, double parameter, const NearResult& fast,
@@ -115,4 +115,4 @@ std::vector<std::uint32_t> placedZips(const GeoFile& file) {
   return zips;
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench

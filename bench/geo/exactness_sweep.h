@@ -12,7 +12,7 @@
 #include "host/geo/geo_file.h"
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 
 struct SweepReport {
   std::size_t queries = 0;
@@ -36,6 +36,6 @@ std::vector<GeoPoint> randomPoints(const GeoFile& file, std::uint32_t seed, std:
 // Every ZIP code with a position, ascending.
 std::vector<std::uint32_t> placedZips(const GeoFile& file);
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 #endif  // QVX_BENCH_GEO_EXACTNESS_SWEEP_H

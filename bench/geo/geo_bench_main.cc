@@ -31,7 +31,7 @@
 #include "sqlite_rtree.h"
 #include "zipcodes_runner.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 struct Options {
@@ -148,13 +148,13 @@ int run(const Options& options) {
   return fullSweep(*file, options.sweepEvery, options.sweepPoints) ? 0 : 1;
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 int main(int argc, char** argv) {
-  qvx::geo::bench::Options options;
-  if (!qvx::geo::bench::parseOptions(argc, argv, options)) return 2;
+  qvxhost::geo::bench::Options options;
+  if (!qvxhost::geo::bench::parseOptions(argc, argv, options)) return 2;
   try {
-    return qvx::geo::bench::run(options);
+    return qvxhost::geo::bench::run(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qvx_geo_bench: %s\n", e.what());
     return 2;

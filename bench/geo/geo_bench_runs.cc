@@ -9,7 +9,7 @@
 #include "host/geo/geo_queries.h"
 #include "host/geo/reference_scan.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 constexpr auto kMiles = DistanceUnit::miles;
@@ -187,4 +187,4 @@ bool fullSweep(const GeoFile& file, std::size_t every, std::size_t points) {
   return radius.mismatches == 0 && nearest.mismatches == 0;
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench

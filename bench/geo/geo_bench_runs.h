@@ -13,7 +13,7 @@
 #include "sqlite_rtree.h"
 #include "zipcodes_runner.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 
 inline const std::vector<double> kRadii = {5, 25, 100};  // miles
 
@@ -41,6 +41,6 @@ void printTimings(const Timings& timings, const ZipcodesTimes& npm);
 // any mismatch.
 bool fullSweep(const GeoFile& file, std::size_t every, std::size_t points);
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 #endif  // QVX_BENCH_GEO_GEO_BENCH_RUNS_H

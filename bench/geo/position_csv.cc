@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 std::vector<std::string> splitCsvLine(const std::string& line) {
@@ -93,4 +93,4 @@ std::string readPositionCsv(const std::string& path, std::vector<GeoRow>& rows) 
   return {};
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench

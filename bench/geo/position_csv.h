@@ -11,7 +11,7 @@
 
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 
 // Whether the header of the CSV at path names the zip, latitude and
 // longitude columns.
@@ -20,6 +20,6 @@ bool hasPositionColumns(const std::string& path);
 // Empty text on success, else what is wrong (naming the file and line).
 std::string readPositionCsv(const std::string& path, std::vector<GeoRow>& rows);
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 #endif  // QVX_BENCH_GEO_POSITION_CSV_H

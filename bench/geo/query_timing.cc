@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 double threadCpuNs() {
@@ -41,4 +41,4 @@ QuestionTimes timeQuestions(int repetitions, std::size_t questions,
   return {spreadOf(cpu), spreadOf(wall), true};
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench

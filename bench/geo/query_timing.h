@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 
 struct Spread {
   double median = 0;  // nanoseconds per question
@@ -30,6 +30,6 @@ Spread spreadOf(std::vector<double> values);
 QuestionTimes timeQuestions(int repetitions, std::size_t questions,
                             const std::function<void(std::size_t)>& ask);
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 #endif  // QVX_BENCH_GEO_QUERY_TIMING_H

@@ -7,7 +7,7 @@
 #include "host/geo/geo_queries.h"
 #include "host/geo/great_circle.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 void check(sqlite3* db, int code, const char* what) {
@@ -106,4 +106,4 @@ NearResult SqliteRtree::nearest(GeoPoint centre, std::size_t k, DistanceUnit uni
   return result;
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench

@@ -13,7 +13,7 @@
 #include "host/geo/geo_file.h"
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 
 class SqliteRtree {
  public:
@@ -35,6 +35,6 @@ class SqliteRtree {
   std::size_t count_ = 0;
 };
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 #endif  // QVX_BENCH_GEO_SQLITE_RTREE_H

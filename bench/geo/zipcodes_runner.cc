@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 namespace {
 
 std::string zipText(std::uint32_t zip) {
@@ -57,4 +57,4 @@ ZipcodesTimes runZipcodes(const std::string& script, const std::string& packageD
   return times;
 }
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench

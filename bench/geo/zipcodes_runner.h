@@ -11,7 +11,7 @@
 #include "host/geo/geo_types.h"
 #include "query_timing.h"
 
-namespace qvx::geo::bench {
+namespace qvxhost::geo::bench {
 
 struct ZipcodesTimes {
   std::map<std::string, QuestionTimes> byQuestion;  // "radius-5", "nearest-1"
@@ -25,6 +25,6 @@ ZipcodesTimes runZipcodes(const std::string& script, const std::string& packageD
                           const std::vector<std::uint32_t>& zips,
                           const std::vector<GeoPoint>& points, int repetitions);
 
-}  // namespace qvx::geo::bench
+}  // namespace qvxhost::geo::bench
 
 #endif  // QVX_BENCH_GEO_ZIPCODES_RUNNER_H

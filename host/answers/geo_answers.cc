@@ -11,8 +11,8 @@
 namespace qvxhost {
 namespace {
 
-using qvx::geo::DistanceUnit;
-using qvx::geo::GeoOutcome;
+using qvxhost::geo::DistanceUnit;
+using qvxhost::geo::GeoOutcome;
 
 const char* unitName(const GeoOptions& options) { return options.kilometres ? "km" : "mi"; }
 DistanceUnit unitOf(const GeoOptions& options) {
@@ -29,7 +29,7 @@ std::string shownDistance(double distance) {
 // The failure of an outcome other than ok; about names the subject.
 Answer failedGeo(GeoOutcome outcome, const std::string& about) {
   const int status = outcome == GeoOutcome::invalidArgument ? kAnswerRefused : kAnswerNotFound;
-  return Answer::failure(status, about + ": " + qvx::geo::describeOutcome(outcome));
+  return Answer::failure(status, about + ": " + qvxhost::geo::describeOutcome(outcome));
 }
 
 std::optional<std::uint32_t> zipOf(const std::string& text, Answer& failure) {
@@ -41,12 +41,12 @@ std::optional<std::uint32_t> zipOf(const std::string& text, Answer& failure) {
 }
 
 // The list of ZIP codes with their distances, text and JSON.
-Answer nearAnswer(const qvx::geo::NearResult& near, const GeoOptions& options,
+Answer nearAnswer(const qvxhost::geo::NearResult& near, const GeoOptions& options,
                   nlohmann::ordered_json echo) {
   Answer answer;
   answer.echo = std::move(echo);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const qvx::geo::ZipDistance& item : near.zips) {
+  for (const qvxhost::geo::ZipDistance& item : near.zips) {
     const std::string zip = zipText(item.zip);
     answer.lines.push_back(zip + " " + shownDistance(item.distance) + " " + unitName(options));
     list.push_back({{"zip", zip}, {"distance", item.distance}});
@@ -63,11 +63,11 @@ std::shared_ptr<const GeoCompanion> geoCompanionOf(const OpenIndex& index) {
 
 std::shared_ptr<const GeoCompanion> openGeoCompanion(const OpenIndex& index) {
   auto companion = std::make_shared<GeoCompanion>();
-  qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(index.path);
-  if (opened.status == qvx::geo::GeoOpenStatus::ok) {
+  qvxhost::geo::OpenResult opened = qvxhost::geo::GeoFile::openBeside(index.path);
+  if (opened.status == qvxhost::geo::GeoOpenStatus::ok) {
     companion->file = std::move(opened.file);
   } else {
-    const bool missing = opened.status == qvx::geo::GeoOpenStatus::missing;
+    const bool missing = opened.status == qvxhost::geo::GeoOpenStatus::missing;
     companion->failure = Answer::failure(missing ? kAnswerNotFound : kAnswerRefused, opened.error);
     // The message names the file for the person at the console; the JSON
     // reason names no path, as a web answer must not.
@@ -80,18 +80,18 @@ std::shared_ptr<const GeoCompanion> openGeoCompanion(const OpenIndex& index) {
 void addZipGeography(OpenIndex& index, std::uint32_t zip, nlohmann::ordered_json& json) {
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return;
-  const qvx::geo::GeoQueries queries(*companion->file);
-  const qvx::geo::PositionResult position = queries.position(zip);
+  const qvxhost::geo::GeoQueries queries(*companion->file);
+  const qvxhost::geo::PositionResult position = queries.position(zip);
   if (position.outcome == GeoOutcome::ok) {
     json["latitude"] = position.position.latitude;
     json["longitude"] = position.position.longitude;
   }
-  const qvx::geo::CountyResult county = queries.county(zip);
+  const qvxhost::geo::CountyResult county = queries.county(zip);
   if (county.outcome == GeoOutcome::ok) {
     if (!county.county.name.empty()) json["county"] = county.county.name;
     if (!county.county.fips.empty()) json["county_fips"] = county.county.fips;
   }
-  const qvx::geo::OtherNamesResult other = queries.otherNames(zip);
+  const qvxhost::geo::OtherNamesResult other = queries.otherNames(zip);
   if (other.outcome == GeoOutcome::ok && !other.names.empty()) json["other_names"] = other.names;
 }
 
@@ -102,8 +102,8 @@ Answer distanceQuery(OpenIndex& index, const Words& words, const GeoOptions& opt
   if (!from || !to) return failure;
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return companion->failure;
-  const qvx::geo::GeoQueries queries(*companion->file);
-  const qvx::geo::DistanceResult distance = queries.distance(*from, *to, unitOf(options));
+  const qvxhost::geo::GeoQueries queries(*companion->file);
+  const qvxhost::geo::DistanceResult distance = queries.distance(*from, *to, unitOf(options));
   const std::string a = zipText(*from);
   const std::string b = zipText(*to);
   if (distance.outcome != GeoOutcome::ok) return failedGeo(distance.outcome, a + " to " + b);
@@ -121,13 +121,13 @@ Answer nearQuery(OpenIndex& index, const Words& words, const GeoOptions& options
     return Answer::failure(kAnswerRefused, "near takes a ZIP code or --point LAT,LON, one of them");
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return companion->failure;
-  const qvx::geo::GeoQueries queries(*companion->file);
+  const qvxhost::geo::GeoQueries queries(*companion->file);
   if (!options.point.empty()) {
     const auto point = readPointText(options.point);
     if (!point)
       return Answer::failure(
           kAnswerRefused, "'" + options.point + "' is not a point: LATITUDE,LONGITUDE in degrees");
-    const auto near = queries.near(qvx::geo::GeoPoint{point->latitude, point->longitude},
+    const auto near = queries.near(qvxhost::geo::GeoPoint{point->latitude, point->longitude},
                                    options.radius, unitOf(options));
     if (near.outcome != GeoOutcome::ok) return failedGeo(near.outcome, options.point);
     return nearAnswer(near, options,
@@ -152,8 +152,8 @@ Answer nearestQuery(OpenIndex& index, const Words& words, const GeoOptions& opti
   if (options.k == 0) return Answer::failure(kAnswerRefused, "-k is at least 1");
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return companion->failure;
-  const qvx::geo::GeoQueries queries(*companion->file);
-  const auto nearest = queries.nearest(qvx::geo::GeoPoint{point->latitude, point->longitude},
+  const qvxhost::geo::GeoQueries queries(*companion->file);
+  const auto nearest = queries.nearest(qvxhost::geo::GeoPoint{point->latitude, point->longitude},
                                        options.k, unitOf(options));
   if (nearest.outcome != GeoOutcome::ok) return failedGeo(nearest.outcome, words[0]);
   return nearAnswer(
@@ -167,8 +167,8 @@ Answer countyQuery(OpenIndex& index, const Words& words) {
   if (!zip) return failure;
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return companion->failure;
-  const qvx::geo::GeoQueries queries(*companion->file);
-  const qvx::geo::CountyResult county = queries.county(*zip);
+  const qvxhost::geo::GeoQueries queries(*companion->file);
+  const qvxhost::geo::CountyResult county = queries.county(*zip);
   const std::string text = zipText(*zip);
   if (county.outcome != GeoOutcome::ok) return failedGeo(county.outcome, text);
   if (county.county.name.empty() && county.county.fips.empty())
@@ -188,8 +188,8 @@ Answer countyZipsQuery(OpenIndex& index, const Words& words) {
   const std::string county = joinWords(Words(words.begin() + 1, words.end()));
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return companion->failure;
-  const qvx::geo::GeoQueries queries(*companion->file);
-  const qvx::geo::ZipListResult zips = queries.countyZips(state, county);
+  const qvxhost::geo::GeoQueries queries(*companion->file);
+  const qvxhost::geo::ZipListResult zips = queries.countyZips(state, county);
   if (zips.outcome != GeoOutcome::ok) return failedGeo(zips.outcome, county + ", " + state);
   if (zips.zips.empty())
     return Answer::failure(kAnswerNotFound, "no county " + county + " in " + state);

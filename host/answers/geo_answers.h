@@ -17,7 +17,7 @@
 #include "host/answers/answer.h"
 #include "host/answers/place_answers.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 class GeoFile;
 }
 
@@ -33,7 +33,7 @@ struct GeoOptions {
 // The companion file of an index as opened once: the file, or the failure
 // that every geographic question of the index answers.
 struct GeoCompanion {
-  std::shared_ptr<const qvx::geo::GeoFile> file;
+  std::shared_ptr<const qvxhost::geo::GeoFile> file;
   Answer failure;  // when file is null
 };
 

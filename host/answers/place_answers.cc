@@ -76,9 +76,9 @@ std::optional<Answer> formerPlace(OpenIndex& index, const std::string& city,
                                   const std::string& state, const nlohmann::ordered_json& echo) {
   const std::shared_ptr<const GeoCompanion> companion = geoCompanionOf(index);
   if (!companion->file) return std::nullopt;
-  const qvx::geo::ZipListResult zips =
-      qvx::geo::GeoQueries(*companion->file).zipsFormerlyNamed(city, state);
-  if (zips.outcome != qvx::geo::GeoOutcome::ok || zips.zips.empty()) return std::nullopt;
+  const qvxhost::geo::ZipListResult zips =
+      qvxhost::geo::GeoQueries(*companion->file).zipsFormerlyNamed(city, state);
+  if (zips.outcome != qvxhost::geo::GeoOutcome::ok || zips.zips.empty()) return std::nullopt;
   std::vector<std::string> texts;
   std::vector<std::string> currentNames;
   for (const std::uint32_t zip : zips.zips) {

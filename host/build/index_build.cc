@@ -68,8 +68,8 @@ class IndexBuild {
   std::optional<BuildOutcome> finishReport(const std::vector<BadRow>& lateBadRows);
   std::optional<BuildOutcome> reportFaults() const;
   BuildOutcome create(qvx::CancelFlag& cancel, qvx::ProgressSink& progress);
-  std::vector<qvx::geo::GeoSource> countedSources(const KeptPlaces& kept) const;
-  BuildOutcome writeCompanion(const std::vector<qvx::geo::GeoRow>& rows) const;
+  std::vector<qvxhost::geo::GeoSource> countedSources(const KeptPlaces& kept) const;
+  BuildOutcome writeCompanion(const std::vector<qvxhost::geo::GeoRow>& rows) const;
   void reportRefusal(const std::string& refusal, const RecordSource& source) const;
   std::string keptText(std::size_t kept) const;
   qvx::DataDate newestInputDate() const;
@@ -81,8 +81,8 @@ class IndexBuild {
   ReportFile report_;
   std::vector<std::unique_ptr<TableReader>> readers_;  // the input files, until read
   PlaceLog places_;  // the place fields of the good rows, until the records are handed over
-  std::vector<qvx::geo::GeoSource> sources_;  // the request's, with their kept rows counted
-  bool fed_ = false;                          // the rows came from a RowFeed
+  std::vector<qvxhost::geo::GeoSource> sources_;  // the request's, with their kept rows counted
+  bool fed_ = false;                              // the rows came from a RowFeed
 };
 
 std::optional<BuildOutcome> IndexBuild::checkOutputs() const {
@@ -240,11 +240,11 @@ BuildOutcome IndexBuild::create(qvx::CancelFlag& cancel, qvx::ProgressSink& prog
 
 // The request's sources, each with the number of kept rows whose `source`
 // column names it (any letter case); every kept row when no row names one.
-std::vector<qvx::geo::GeoSource> IndexBuild::countedSources(const KeptPlaces& kept) const {
-  std::vector<qvx::geo::GeoSource> sources = request_.sources;
+std::vector<qvxhost::geo::GeoSource> IndexBuild::countedSources(const KeptPlaces& kept) const {
+  std::vector<qvxhost::geo::GeoSource> sources = request_.sources;
   const std::vector<std::string>& names = places_.sourceNames();
   std::uint32_t named = 0;
-  for (qvx::geo::GeoSource& source : sources) {
+  for (qvxhost::geo::GeoSource& source : sources) {
     source.rowCount = 0;
     for (std::size_t n = 0; n < names.size(); ++n)
       if (qvx::internal::equalIgnoringCase(names[n].c_str(), source.name.c_str()))
@@ -252,20 +252,20 @@ std::vector<qvx::geo::GeoSource> IndexBuild::countedSources(const KeptPlaces& ke
     named += source.rowCount;
   }
   if (named == 0)
-    for (qvx::geo::GeoSource& source : sources)
+    for (qvxhost::geo::GeoSource& source : sources)
       source.rowCount = static_cast<std::uint32_t>(checker_.records().size());
   return sources;
 }
 
-BuildOutcome IndexBuild::writeCompanion(const std::vector<qvx::geo::GeoRow>& rows) const {
-  const std::string path = qvx::geo::companionPathFor(request_.output);
-  const qvx::geo::IdentityResult identity = qvx::geo::readIndexIdentity(request_.output);
+BuildOutcome IndexBuild::writeCompanion(const std::vector<qvxhost::geo::GeoRow>& rows) const {
+  const std::string path = qvxhost::geo::companionPathFor(request_.output);
+  const qvxhost::geo::IdentityResult identity = qvxhost::geo::readIndexIdentity(request_.output);
   if (!identity.ok) {
     say("cannot write " + path + ": " + identity.error);
     return BuildOutcome::output;
   }
-  const qvx::geo::WriteResult written =
-      qvx::geo::writeGeoFile(path, rows, sources_, identity.identity);
+  const qvxhost::geo::WriteResult written =
+      qvxhost::geo::writeGeoFile(path, rows, sources_, identity.identity);
   if (!written.ok) {
     say("cannot write " + path + ": " + written.error);
     return BuildOutcome::output;
@@ -303,7 +303,7 @@ BuildOutcome IndexBuild::run(const RowFeed* feed, qvx::CancelFlag& cancel,
 
 }  // namespace
 
-std::optional<qvx::geo::GeoSource> parseSource(std::string_view text) {
+std::optional<qvxhost::geo::GeoSource> parseSource(std::string_view text) {
   std::string_view parts[3];
   for (std::string_view& part : parts) {
     const std::size_t bar = text.find('|');
@@ -312,8 +312,8 @@ std::optional<qvx::geo::GeoSource> parseSource(std::string_view text) {
     text.remove_prefix(bar + 1);
   }
   if (parts[0].empty() || !parseDataDate(parts[1])) return std::nullopt;
-  return qvx::geo::GeoSource{std::string(parts[0]), std::string(parts[1]), 0, std::string(parts[2]),
-                             std::string(text)};
+  return qvxhost::geo::GeoSource{std::string(parts[0]), std::string(parts[1]), 0,
+                                 std::string(parts[2]), std::string(text)};
 }
 
 BuildOutcome buildIndex(const BuildRequest& request, const RowFeed* feed, std::FILE* messages,

@@ -53,7 +53,7 @@ struct BuildRequest {
   // index when the input says where its ZIP codes are (place_columns.h).
   // A source's row count is the number of kept rows whose `source` column
   // names it (any letter case), or every kept row when no row names one.
-  std::vector<qvx::geo::GeoSource> sources;
+  std::vector<qvxhost::geo::GeoSource> sources;
 };
 
 enum class BuildOutcome {
@@ -71,7 +71,7 @@ using RowFeed = std::function<InputOutcome(RowChecker&, ReportFile&, qvx::Cancel
 // A source as a command line gives it: "NAME|YYYY-MM-DD|LICENCE|CREDIT" (the
 // credit may hold '|'); nullopt when a part is missing or the date is not a
 // day.
-std::optional<qvx::geo::GeoSource> parseSource(std::string_view text);
+std::optional<qvxhost::geo::GeoSource> parseSource(std::string_view text);
 
 // Runs the steps above. feed null reads request.inputs as tables. progress
 // receives the library's reports (a refusal among them, which the build also

@@ -24,7 +24,7 @@ void PlaceLog::add(Location at, PlaceFields fields) {
     sourceOf_.reserve(qvx::kMaxIndexRecords + 1);
   }
   at_.push_back(at);
-  qvx::geo::GeoRow& row = rows_.emplace_back();
+  qvxhost::geo::GeoRow& row = rows_.emplace_back();
   row.latitude = fields.latitude;
   row.longitude = fields.longitude;
   row.county = std::move(fields.county);
@@ -61,7 +61,7 @@ KeptPlaces PlaceLog::take(const InputRecords& records) {
     if (!picked.empty() && i <= picked.back()) ascending = false;
     picked.push_back(i);
     guess = i + 1;
-    qvx::geo::GeoRow& row = rows_[i];
+    qvxhost::geo::GeoRow& row = rows_[i];
     row.zip = record.zipNumber();
     row.state.assign(record.zipState, 2);
     ++kept.rowsOfSource[sourceOf_[i]];

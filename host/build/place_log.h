@@ -3,7 +3,7 @@
 // until the build knows which rows it keeps.
 //
 // Layout: each row's fields become the row of the companion file at once
-// (qvx::geo::GeoRow), so that handing them to the writer moves them instead
+// (qvxhost::geo::GeoRow), so that handing them to the writer moves them instead
 // of copying every text again; a row's source is a number into the few
 // source names the input uses.
 #ifndef QVX_HOST_BUILD_PLACE_LOG_H
@@ -23,7 +23,7 @@ namespace qvxhost {
 // The place rows of the kept records, and how many of them each source
 // name of PlaceLog::sourceNames() gave.
 struct KeptPlaces {
-  std::vector<qvx::geo::GeoRow> rows;
+  std::vector<qvxhost::geo::GeoRow> rows;
   std::vector<std::uint32_t> rowsOfSource;
 };
 
@@ -45,7 +45,7 @@ class PlaceLog {
   std::size_t find(Location at, std::size_t guess) const;
 
   std::vector<Location> at_;  // ascending
-  std::vector<qvx::geo::GeoRow> rows_;
+  std::vector<qvxhost::geo::GeoRow> rows_;
   std::vector<std::uint32_t> sourceOf_;  // into sourceNames_
   std::vector<std::string> sourceNames_;
 };

@@ -129,7 +129,7 @@ const char* verdictName(Verdict verdict) {
 
 std::string_view reasonKind(std::string_view reason) { return reason.substr(0, reason.find(": ")); }
 
-AddressChecker::AddressChecker(qvx::Converter& converter, const qvx::geo::GeoFile* formerNames)
+AddressChecker::AddressChecker(qvx::Converter& converter, const qvxhost::geo::GeoFile* formerNames)
     : converter_(converter),
       formerNames_(formerNames),
       cities_(std::make_unique<CityDirectory>(converter)) {}
@@ -206,7 +206,8 @@ bool AddressChecker::isFormerName() {
   if (formerNames_ == nullptr) return false;
   const std::optional<std::uint32_t> zip = zipNumberOf(zipText_);
   if (!zip) return false;
-  const qvx::geo::OtherNamesResult names = qvx::geo::GeoQueries(*formerNames_).otherNames(*zip);
+  const qvxhost::geo::OtherNamesResult names =
+      qvxhost::geo::GeoQueries(*formerNames_).otherNames(*zip);
   return std::any_of(names.names.begin(), names.names.end(),
                      [&](const std::string& name) { return matchKey(name) == cityKey_; });
 }

@@ -28,7 +28,7 @@
 
 #include "qvxconv.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 class GeoFile;
 }
 
@@ -73,7 +73,7 @@ class AddressChecker {
   // other names of places; null when the index has none.
   // REQUIRES: converter and formerNames outlive the checker.
   explicit AddressChecker(qvx::Converter& converter,
-                          const qvx::geo::GeoFile* formerNames = nullptr);
+                          const qvxhost::geo::GeoFile* formerNames = nullptr);
   ~AddressChecker();
   AddressChecker(const AddressChecker&) = delete;
   AddressChecker& operator=(const AddressChecker&) = delete;
@@ -106,7 +106,7 @@ class AddressChecker {
                                                   std::string_view digits, std::string& code);
 
   qvx::Converter& converter_;
-  const qvx::geo::GeoFile* formerNames_;
+  const qvxhost::geo::GeoFile* formerNames_;
   std::unique_ptr<CityDirectory> cities_;
   // Buffers reused from row to row, so that a right row allocates nothing.
   std::string zipText_, zipCity_, zipState_, cityText_, stateText_, stateCode_, cityKey_, zipKey_;

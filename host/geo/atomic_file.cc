@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 std::string failure(const std::string& path, const char* what, int error) {
@@ -56,4 +56,4 @@ std::string replaceFileAtomically(const std::string& path, std::string_view byte
   return {};
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

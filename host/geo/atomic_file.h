@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 // Empty on success, else the failure naming path. The temporary file is
 // removed when anything fails.
 std::string replaceFileAtomically(const std::string& path, std::string_view bytes);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_ATOMIC_FILE_H

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 inline void putFixed16(std::string& out, std::uint16_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
@@ -45,6 +45,6 @@ inline std::uint64_t getFixed64(const std::uint8_t* src) {
          (static_cast<std::uint64_t>(getFixed32(src + 4)) << 32);
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_CODING_H

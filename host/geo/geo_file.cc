@@ -10,7 +10,7 @@
 #include "host/geo/geo_coding.h"
 #include "host/geo/index_identity.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 using namespace layout;
@@ -234,4 +234,4 @@ std::vector<GeoSource> GeoFile::sources() const {
   return result;
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

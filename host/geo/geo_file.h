@@ -16,7 +16,7 @@
 #include "host/geo/geo_layout.h"
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 class GeoFile;
 
@@ -136,6 +136,6 @@ struct GeoRegions {
 // version is above this reader's.
 std::string checkGeoImage(std::string_view image, GeoRegions& regions, bool& newer);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_FILE_H

@@ -10,7 +10,7 @@
 #include "host/geo/geo_tables.h"
 #include "host/geo/geo_text.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 using namespace layout;
@@ -254,4 +254,4 @@ std::string checkGeoImage(std::string_view image, GeoRegions& regions, bool& new
   return {};
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace qvx::geo::layout {
+namespace qvxhost::geo::layout {
 
 inline constexpr char kMagic[4] = {'Q', 'V', 'G', '\0'};
 inline constexpr std::uint32_t kVersion = 1;
@@ -96,6 +96,6 @@ inline constexpr std::uint32_t textRef(std::uint32_t offset, std::uint32_t lengt
 inline constexpr std::uint32_t kNoFips = 0xFFFFFFFF;
 inline constexpr std::uint32_t kMaxZip = 99999;
 
-}  // namespace qvx::geo::layout
+}  // namespace qvxhost::geo::layout
 
 #endif  // QVX_HOST_GEO_GEO_LAYOUT_H

@@ -9,7 +9,7 @@
 #include "host/geo/geo_text.h"
 #include "host/geo/great_circle.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 using namespace layout;
@@ -244,4 +244,4 @@ ZipListResult GeoQueries::zipsFormerlyNamed(std::string_view city,
   });
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

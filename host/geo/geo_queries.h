@@ -22,7 +22,7 @@
 #include "host/geo/geo_file.h"
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 struct PositionResult {
   GeoOutcome outcome = GeoOutcome::ok;
@@ -76,6 +76,6 @@ class GeoQueries {
 // Sorts by distance, then ZIP code: the order of every geographic answer.
 void sortByDistance(std::vector<ZipDistance>& zips);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_QUERIES_H

@@ -9,7 +9,7 @@
 #include "host/geo/geo_layout.h"
 #include "host/geo/geo_text.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 std::string zipText(std::uint32_t zip) {
@@ -206,4 +206,4 @@ std::string prepareGeoTables(const std::vector<GeoRow>& rows, const std::vector<
   return {};
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

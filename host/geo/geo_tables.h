@@ -10,7 +10,7 @@
 
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 struct PlacedZip {
   std::uint32_t zip = 0;
@@ -60,6 +60,6 @@ bool parseDate(const std::string& text, std::uint16_t& year, std::uint8_t& month
                std::uint8_t& day);
 bool isCalendarDay(unsigned year, unsigned month, unsigned day);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_TABLES_H

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -46,6 +46,6 @@ inline std::string stateCodeOf(std::string_view text) {
   return code;
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_TEXT_H

@@ -1,6 +1,6 @@
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 const char* describeOutcome(GeoOutcome outcome) noexcept {
   switch (outcome) {
@@ -18,4 +18,4 @@ const char* describeOutcome(GeoOutcome outcome) noexcept {
   return "unknown outcome";
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 // What ties a companion file to the index it was built with: the index
 // file's length and the 64-bit FNV-1a hash of its first 100 bytes (the
@@ -98,6 +98,6 @@ struct OtherNamesResult {
   std::vector<std::string> names;  // ascending by bytes
 };
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_TYPES_H

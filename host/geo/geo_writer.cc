@@ -48,7 +48,7 @@
 #include "host/geo/geo_layout.h"
 #include "host/geo/geo_tables.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 using namespace layout;
@@ -200,4 +200,4 @@ WriteResult writeGeoFile(const std::string& path, const std::vector<GeoRow>& row
   return result;
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

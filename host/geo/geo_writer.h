@@ -16,7 +16,7 @@
 
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 struct WriteResult {
   bool ok = false;
@@ -41,6 +41,6 @@ WriteResult encodeGeoFile(const std::vector<GeoRow>& rows, const std::vector<Geo
 WriteResult writeGeoFile(const std::string& path, const std::vector<GeoRow>& rows,
                          const std::vector<GeoSource>& sources, const IndexIdentity& index);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GEO_WRITER_H

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
@@ -101,4 +101,4 @@ SearchBox searchBoxAround(GeoPoint centre, double radiusKm) noexcept {
   return box;
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

@@ -9,7 +9,7 @@
 
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 inline constexpr double kEarthRadiusKm = 6371.0088;  // the mean radius
 inline constexpr double kKmPerMile = 1.609344;
@@ -62,6 +62,6 @@ struct SearchBox {
 // REQUIRES: isValidPoint(centre), radiusKm finite and >= 0.
 SearchBox searchBoxAround(GeoPoint centre, double radiusKm) noexcept;
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_GREAT_CIRCLE_H

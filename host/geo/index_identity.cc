@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 std::uint64_t fnv1a64(std::string_view bytes) {
@@ -59,4 +59,4 @@ std::string companionPathFor(std::string_view indexPath) {
   return path + ".qvxgeo";
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

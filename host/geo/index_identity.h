@@ -7,7 +7,7 @@
 
 #include "host/geo/geo_types.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 // The number of leading bytes of an index that its identity hashes.
 inline constexpr std::size_t kIdentityBytes = 100;
@@ -29,6 +29,6 @@ IndexIdentity identityOfIndexBytes(std::string_view bytes);
 // path not ending in ".qvx" gets ".qvxgeo" appended.
 std::string companionPathFor(std::string_view indexPath);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_INDEX_IDENTITY_H

@@ -5,7 +5,7 @@
 
 #include "host/geo/geo_queries.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 namespace {
 
 bool before(const ZipDistance& a, const ZipDistance& b) {
@@ -109,4 +109,4 @@ NearResult nearestReference(const GeoFile& file, GeoPoint centre, std::size_t k,
   return std::move(kept).result();
 }
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo

@@ -13,7 +13,7 @@
 #include "host/geo/geo_types.h"
 #include "host/geo/great_circle.h"
 
-namespace qvx::geo {
+namespace qvxhost::geo {
 
 // Every position of a file, prepared once (great_circle.h) for many scans.
 class ReferenceScan {
@@ -38,6 +38,6 @@ class ReferenceScan {
 NearResult nearReference(const GeoFile& file, GeoPoint centre, double radius, DistanceUnit unit);
 NearResult nearestReference(const GeoFile& file, GeoPoint centre, std::size_t k, DistanceUnit unit);
 
-}  // namespace qvx::geo
+}  // namespace qvxhost::geo
 
 #endif  // QVX_HOST_GEO_REFERENCE_SCAN_H

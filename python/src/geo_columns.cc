@@ -16,7 +16,7 @@
 namespace qvxpy {
 namespace {
 
-using qvx::geo::DistanceUnit;
+using qvxhost::geo::DistanceUnit;
 
 // Rows per step, as in zip_columns.cc.
 constexpr std::size_t kStepRows = 8192;
@@ -83,7 +83,7 @@ py::array Index::distanceColumn(const py::array& zipsA, const py::array& zipsB,
       // same prepared positions.
       out[begin + i] =
           table->hasPosition(a) && table->hasPosition(b)
-              ? qvx::geo::distanceIn(distanceUnit, table->prepared[a], table->prepared[b])
+              ? qvxhost::geo::distanceIn(distanceUnit, table->prepared[a], table->prepared[b])
               : kNoValue;
     }
   });
@@ -144,12 +144,12 @@ py::tuple Index::nearestColumns(const py::array& latitudes, const py::array& lon
   {
     py::gil_scoped_release noGil;
     table = &geography->table();
-    const qvx::geo::GeoQueries& queries = geography->queries();
+    const qvxhost::geo::GeoQueries& queries = geography->queries();
     for (std::size_t i = 0; i < rows && !outOfMemory; ++i) {
-      const qvx::geo::GeoPoint point{latIn[i], lonIn[i]};
-      qvx::geo::NearResult found;
-      if (qvx::geo::isValidPoint(point)) found = queries.nearest(point, wanted, distanceUnit);
-      outOfMemory = found.outcome == qvx::geo::GeoOutcome::outOfMemory;
+      const qvxhost::geo::GeoPoint point{latIn[i], lonIn[i]};
+      qvxhost::geo::NearResult found;
+      if (qvxhost::geo::isValidPoint(point)) found = queries.nearest(point, wanted, distanceUnit);
+      outOfMemory = found.outcome == qvxhost::geo::GeoOutcome::outOfMemory;
       for (std::size_t j = 0; j < wanted; ++j) {
         const bool has = j < found.zips.size();
         codeOut[j][i] = has ? table->placedNumber[found.zips[j].zip] : -1;

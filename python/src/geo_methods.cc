@@ -15,8 +15,8 @@
 namespace qvxpy {
 namespace {
 
-using qvx::geo::DistanceUnit;
-using qvx::geo::GeoOutcome;
+using qvxhost::geo::DistanceUnit;
+using qvxhost::geo::GeoOutcome;
 
 DistanceUnit unitOf(const std::string& unit) {
   if (unit == "mi") return DistanceUnit::miles;
@@ -28,11 +28,11 @@ DistanceUnit unitOf(const std::string& unit) {
 // Raises for an outcome other than ok of a question about zip.
 void raiseOutcome(GeoOutcome outcome, std::uint32_t zip) {
   if (outcome == GeoOutcome::outOfMemory) throw std::bad_alloc();
-  raiseGeography(GeoError::unknownPosition, qvx::geo::describeOutcome(outcome),
+  raiseGeography(GeoError::unknownPosition, qvxhost::geo::describeOutcome(outcome),
                  qvxhost::zipText(zip));
 }
 
-py::list zipDistances(const qvx::geo::NearResult& result) {
+py::list zipDistances(const qvxhost::geo::NearResult& result) {
   py::list list(result.zips.size());
   for (std::size_t i = 0; i < result.zips.size(); ++i)
     list[i] = py::make_tuple(qvxhost::zipText(result.zips[i].zip), result.zips[i].distance);
@@ -45,9 +45,9 @@ double checkedRadius(double radius) {
   return radius;
 }
 
-qvx::geo::GeoPoint checkedPoint(double latitude, double longitude) {
-  const qvx::geo::GeoPoint point{latitude, longitude};
-  if (!qvx::geo::isValidPoint(point))
+qvxhost::geo::GeoPoint checkedPoint(double latitude, double longitude) {
+  const qvxhost::geo::GeoPoint point{latitude, longitude};
+  if (!qvxhost::geo::isValidPoint(point))
     throw py::value_error(
         "a point is (latitude, longitude) in degrees: latitude -90 to 90, "
         "longitude -180 to 180");
@@ -99,11 +99,11 @@ py::object Index::placeGeography(std::uint32_t zip) {
 }
 
 py::object Index::newPlaceGeography(const Geography& geography, std::uint32_t zip) {
-  const qvx::geo::GeoQueries& queries = geography.queries();
-  const qvx::geo::PositionResult position = queries.position(zip);
-  const qvx::geo::CountyResult county = queries.county(zip);
-  const qvx::geo::OtherNamesResult others =
-      geography.hasOtherNames(zip) ? queries.otherNames(zip) : qvx::geo::OtherNamesResult{};
+  const qvxhost::geo::GeoQueries& queries = geography.queries();
+  const qvxhost::geo::PositionResult position = queries.position(zip);
+  const qvxhost::geo::CountyResult county = queries.county(zip);
+  const qvxhost::geo::OtherNamesResult others =
+      geography.hasOtherNames(zip) ? queries.otherNames(zip) : qvxhost::geo::OtherNamesResult{};
   const auto textOrNone = [](const std::string& text) {
     return text.empty() ? py::object(py::none()) : py::object(py::str(text));
   };
@@ -121,13 +121,13 @@ double Index::distance(const py::handle& zipA, const py::handle& zipB, const std
   const std::uint32_t b = zipArgument(zipB, "distance");
   const DistanceUnit distanceUnit = unitOf(unit);
   const std::shared_ptr<const Geography> geography = usableGeography();
-  const qvx::geo::GeoQueries& queries = geography->queries();
+  const qvxhost::geo::GeoQueries& queries = geography->queries();
   // The outcome of each side, so that the error names the ZIP code at fault.
   for (const std::uint32_t zip : {a, b}) {
     const GeoOutcome outcome = queries.position(zip).outcome;
     if (outcome != GeoOutcome::ok) raiseOutcome(outcome, zip);
   }
-  const qvx::geo::DistanceResult result = queries.distance(a, b, distanceUnit);
+  const qvxhost::geo::DistanceResult result = queries.distance(a, b, distanceUnit);
   if (result.outcome != GeoOutcome::ok) raiseOutcome(result.outcome, a);
   return result.distance;
 }
@@ -135,7 +135,7 @@ double Index::distance(const py::handle& zipA, const py::handle& zipB, const std
 py::list Index::near(const py::handle& centre, double radius, const std::string& unit) {
   const DistanceUnit distanceUnit = unitOf(unit);
   checkedRadius(radius);
-  qvx::geo::NearResult result;
+  qvxhost::geo::NearResult result;
   if (PyUnicode_Check(centre.ptr())) {
     const std::uint32_t zip = zipArgument(centre, "near");
     const std::shared_ptr<const Geography> geography = usableGeography();
@@ -152,7 +152,7 @@ py::list Index::near(const py::handle& centre, double radius, const std::string&
                          Py_TYPE(centre.ptr())->tp_name);
   const py::sequence pair = py::reinterpret_borrow<py::sequence>(centre);
   if (pair.size() != 2) throw py::value_error("a point is a (latitude, longitude) pair");
-  const qvx::geo::GeoPoint point = checkedPoint(pair[0].cast<double>(), pair[1].cast<double>());
+  const qvxhost::geo::GeoPoint point = checkedPoint(pair[0].cast<double>(), pair[1].cast<double>());
   const std::shared_ptr<const Geography> geography = usableGeography();
   {
     py::gil_scoped_release noGil;
@@ -164,10 +164,10 @@ py::list Index::near(const py::handle& centre, double radius, const std::string&
 
 py::list Index::nearest(double latitude, double longitude, py::ssize_t k, const std::string& unit) {
   const DistanceUnit distanceUnit = unitOf(unit);
-  const qvx::geo::GeoPoint point = checkedPoint(latitude, longitude);
+  const qvxhost::geo::GeoPoint point = checkedPoint(latitude, longitude);
   if (k < 1) throw py::value_error("k is at least 1");
   const std::shared_ptr<const Geography> geography = usableGeography();
-  qvx::geo::NearResult result;
+  qvxhost::geo::NearResult result;
   {
     py::gil_scoped_release noGil;
     result = geography->queries().nearest(point, static_cast<std::size_t>(k), distanceUnit);
@@ -179,7 +179,7 @@ py::list Index::nearest(double latitude, double longitude, py::ssize_t k, const 
 py::object Index::county(const py::handle& zip) {
   const std::uint32_t number = zipArgument(zip, "county");
   const std::shared_ptr<const Geography> geography = usableGeography();
-  const qvx::geo::CountyResult result = geography->queries().county(number);
+  const qvxhost::geo::CountyResult result = geography->queries().county(number);
   if (result.outcome == GeoOutcome::outOfMemory) throw std::bad_alloc();
   // As the tool: a ZIP code the data does not place, or whose county it
   // does not name, has no county to give.
@@ -198,7 +198,7 @@ py::list Index::countyZips(const std::string& state, const std::string& county) 
     code = qvxhost::canonicalState(*converter().GetStateNames(), state);
   }
   const std::shared_ptr<const Geography> geography = usableGeography();
-  const qvx::geo::ZipListResult result = geography->queries().countyZips(code, county);
+  const qvxhost::geo::ZipListResult result = geography->queries().countyZips(code, county);
   if (result.outcome == GeoOutcome::outOfMemory) throw std::bad_alloc();
   if (result.outcome == GeoOutcome::invalidArgument)
     throw py::value_error(county + ", " + state +
@@ -213,10 +213,10 @@ py::list Index::sources() {
   const std::shared_ptr<const Geography> geography = this->geography();
   if (geography->missing()) return py::list();
   if (!geography->ok()) geography->raiseUnusable();
-  const std::vector<qvx::geo::GeoSource> sources = geography->file().sources();
+  const std::vector<qvxhost::geo::GeoSource> sources = geography->file().sources();
   py::list list(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    const qvx::geo::GeoSource& source = sources[i];
+    const qvxhost::geo::GeoSource& source = sources[i];
     list[i] = dataSourceType()(source.name, dateOf(source.date), source.rowCount, source.licence,
                                source.credit);
   }

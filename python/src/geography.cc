@@ -11,7 +11,7 @@
 namespace qvxpy {
 namespace {
 
-using qvx::geo::GeoOutcome;
+using qvxhost::geo::GeoOutcome;
 
 // Sorted, distinct texts per ZIP number as one categorical column.
 TableColumn categorical(const char* name, const std::vector<std::string>& perZip) {
@@ -33,7 +33,7 @@ TableColumn categorical(const char* name, const std::vector<std::string>& perZip
   return column;
 }
 
-std::unique_ptr<GeoTable> makeTable(const qvx::geo::GeoQueries& queries) {
+std::unique_ptr<GeoTable> makeTable(const qvxhost::geo::GeoQueries& queries) {
   auto table = std::make_unique<GeoTable>();
   const double none = std::numeric_limits<double>::quiet_NaN();
   table->latitude.assign(ZipTable::kSlotCount, none);
@@ -44,14 +44,14 @@ std::unique_ptr<GeoTable> makeTable(const qvx::geo::GeoQueries& queries) {
   std::vector<std::string> fips(ZipTable::kZipCount);
   for (std::int32_t zip = 0; zip < ZipTable::kZipCount; ++zip) {
     const auto number = static_cast<std::uint32_t>(zip);
-    const qvx::geo::PositionResult position = queries.position(number);
+    const qvxhost::geo::PositionResult position = queries.position(number);
     if (position.outcome != GeoOutcome::ok) continue;
     table->latitude[zip] = position.position.latitude;
     table->longitude[zip] = position.position.longitude;
-    table->prepared[zip] = qvx::geo::prepare(position.position);
+    table->prepared[zip] = qvxhost::geo::prepare(position.position);
     table->placedNumber[zip] = static_cast<std::int32_t>(table->placedZips.size());
     table->placedZips.push_back(qvxhost::zipText(number));
-    const qvx::geo::CountyResult county = queries.county(number);
+    const qvxhost::geo::CountyResult county = queries.county(number);
     if (county.outcome != GeoOutcome::ok) continue;
     names[zip] = county.county.name;
     fips[zip] = county.county.fips;
@@ -64,12 +64,12 @@ std::unique_ptr<GeoTable> makeTable(const qvx::geo::GeoQueries& queries) {
 }  // namespace
 
 Geography::Geography(const std::string& indexPath) {
-  qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(indexPath);
+  qvxhost::geo::OpenResult opened = qvxhost::geo::GeoFile::openBeside(indexPath);
   status_ = opened.status;
   error_ = std::move(opened.error);
   file_ = std::move(opened.file);
   if (!file_) return;
-  queries_ = std::make_unique<qvx::geo::GeoQueries>(*file_);
+  queries_ = std::make_unique<qvxhost::geo::GeoQueries>(*file_);
   withOtherNames_.assign(ZipTable::kZipCount, false);
   for (std::uint32_t i = 0; i < file_->otherNameCount(); ++i) {
     const std::uint32_t zip = file_->otherNameAt(i).zip;

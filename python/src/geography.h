@@ -32,11 +32,11 @@ namespace py = pybind11;
 // The answers of every slot of a ZipTable (ZipTable::kSlotCount of them),
 // taken from the queries of the companion file.
 struct GeoTable {
-  std::vector<double> latitude;                   // degrees, NaN where the slot has no position
-  std::vector<double> longitude;                  // degrees, NaN where the slot has no position
-  std::vector<qvx::geo::PreparedPoint> prepared;  // of the position, where there is one
-  TableColumn county;                             // "county": the county's name
-  TableColumn countyFips;                         // "county_fips": five digits
+  std::vector<double> latitude;                       // degrees, NaN where the slot has no position
+  std::vector<double> longitude;                      // degrees, NaN where the slot has no position
+  std::vector<qvxhost::geo::PreparedPoint> prepared;  // of the position, where there is one
+  TableColumn county;                                 // "county": the county's name
+  TableColumn countyFips;                             // "county_fips": five digits
   // Every ZIP code with a position, ascending, and per ZIP number its place
   // in that list (-1 when it has no position): the categories of a column
   // of nearest ZIP codes.
@@ -54,15 +54,15 @@ class Geography {
   Geography& operator=(const Geography&) = delete;
 
   bool ok() const { return file_ != nullptr; }
-  bool missing() const { return status_ == qvx::geo::GeoOpenStatus::missing; }
+  bool missing() const { return status_ == qvxhost::geo::GeoOpenStatus::missing; }
   // Raises what an index without a usable companion file raises: NoPositionsError
   // when there is none, IndexFileError when it cannot be read, IndexFormatError
   // when it is damaged, newer or of another index; the message names the file.
   // REQUIRES: !ok(); the GIL is held.
   [[noreturn]] void raiseUnusable() const;
   // REQUIRES: ok().
-  const qvx::geo::GeoFile& file() const { return *file_; }
-  const qvx::geo::GeoQueries& queries() const { return *queries_; }
+  const qvxhost::geo::GeoFile& file() const { return *file_; }
+  const qvxhost::geo::GeoQueries& queries() const { return *queries_; }
   // The per-slot table, made at the first call (tens of milliseconds).
   // REQUIRES: ok(); may run without the GIL.
   const GeoTable& table() const;
@@ -73,10 +73,10 @@ class Geography {
   }
 
  private:
-  qvx::geo::GeoOpenStatus status_;
+  qvxhost::geo::GeoOpenStatus status_;
   std::string error_;
-  std::unique_ptr<qvx::geo::GeoFile> file_;
-  std::unique_ptr<qvx::geo::GeoQueries> queries_;
+  std::unique_ptr<qvxhost::geo::GeoFile> file_;
+  std::unique_ptr<qvxhost::geo::GeoQueries> queries_;
   std::vector<bool> withOtherNames_;  // by ZIP number
   mutable std::once_flag tableMade_;
   mutable std::unique_ptr<GeoTable> table_;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace qvx::geo;
+using namespace qvxhost::geo;
 using qvx::fuzz::check;
 
 IndexIdentity identityNamedIn(const std::string& bytes) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace qvx::geo;
+using namespace qvxhost::geo;
 
 GeoRow row(std::uint32_t zip, double lat, double lon, const char* state = "",
            const char* county = "", const char* fips = "") {

@@ -8,7 +8,7 @@
 #include "host/geo/geo_layout.h"
 #include "support/temp_dir.h"
 
-namespace qvx::geo::testing {
+namespace qvxhost::geo::testing {
 namespace {
 
 using namespace layout;
@@ -133,7 +133,7 @@ TEST(DamagedGeoFile, EveryPrefixIsRefused) {
 }
 
 TEST(DamagedGeoFile, AnotherIndexIsRefusedByName) {
-  internal::testing::TempDir dir("geo");
+  qvx::internal::testing::TempDir dir("geo");
   const std::string path = dir.file("other.qvxgeo");
   ASSERT_TRUE(writeGeoFile(path, threeRows(), oneSource(), kFixtureIndex).ok);
   for (const IndexIdentity other :
@@ -152,4 +152,4 @@ TEST(DamagedGeoFile, AnotherIndexIsRefusedByName) {
 }
 
 }  // namespace
-}  // namespace qvx::geo::testing
+}  // namespace qvxhost::geo::testing

@@ -11,7 +11,7 @@
 #include "geo_fixture.h"
 #include "position_csv.h"
 
-namespace qvx::geo::testing {
+namespace qvxhost::geo::testing {
 namespace {
 
 using bench::SweepReport;
@@ -83,4 +83,4 @@ TEST(GeoExactness, BundledData) {
 }
 
 }  // namespace
-}  // namespace qvx::geo::testing
+}  // namespace qvxhost::geo::testing

@@ -11,7 +11,7 @@
 #include "host/geo/geo_file.h"
 #include "host/geo/geo_writer.h"
 
-namespace qvx::geo::testing {
+namespace qvxhost::geo::testing {
 
 inline constexpr IndexIdentity kFixtureIndex{2109000, 0x0102030405060708ULL};
 
@@ -59,6 +59,6 @@ inline std::unique_ptr<GeoFile> openOrFail(std::string bytes,
   return std::move(opened.file);
 }
 
-}  // namespace qvx::geo::testing
+}  // namespace qvxhost::geo::testing
 
 #endif  // QVX_TESTS_GEO_GEO_FIXTURE_H

@@ -10,7 +10,7 @@
 #include "host/geo/index_identity.h"
 #include "support/temp_dir.h"
 
-namespace qvx::geo::testing {
+namespace qvxhost::geo::testing {
 namespace {
 
 // Little-endian bytes written out by hand, independent of the writer's helpers.
@@ -68,7 +68,7 @@ TEST(GeoLayout, ThreeRowsGiveKnownBytes) {
 }
 
 TEST(GeoLayout, RoundTripThroughAFile) {
-  internal::testing::TempDir dir("geo");
+  qvx::internal::testing::TempDir dir("geo");
   const std::string path = dir.file("us-zipcodes.qvxgeo");
   const WriteResult written = writeGeoFile(path, threeRows(), oneSource(), kFixtureIndex);
   ASSERT_TRUE(written.ok) << written.error;
@@ -171,7 +171,7 @@ TEST(GeoLayout, ZeroZeroAndMissingMeanNoPosition) {
 }
 
 TEST(GeoLayout, WriteRefusesAFolderAndLeavesNothingBehind) {
-  internal::testing::TempDir dir("geo");
+  qvx::internal::testing::TempDir dir("geo");
   std::filesystem::create_directory(dir.file("taken"));
   const WriteResult written =
       writeGeoFile(dir.file("taken"), threeRows(), oneSource(), kFixtureIndex);
@@ -184,10 +184,10 @@ TEST(GeoLayout, WriteRefusesAFolderAndLeavesNothingBehind) {
 }
 
 TEST(GeoLayout, IdentityAndCompanionPath) {
-  internal::testing::TempDir dir("geo");
+  qvx::internal::testing::TempDir dir("geo");
   std::string index(150, 'x');
-  internal::testing::writeBytes(dir.file("a.qvx"),
-                                std::vector<std::uint8_t>(index.begin(), index.end()));
+  qvx::internal::testing::writeBytes(dir.file("a.qvx"),
+                                     std::vector<std::uint8_t>(index.begin(), index.end()));
   const IdentityResult identity = readIndexIdentity(dir.file("a.qvx"));
   ASSERT_TRUE(identity.ok) << identity.error;
   EXPECT_EQ(identity.identity.length, 150u);
@@ -197,7 +197,7 @@ TEST(GeoLayout, IdentityAndCompanionPath) {
   EXPECT_EQ(identityOfIndexBytes(changed), identity.identity);
   changed[99] = 'y';
   EXPECT_NE(identityOfIndexBytes(changed), identity.identity);
-  internal::testing::writeBytes(dir.file("short.qvx"), std::vector<std::uint8_t>(99, 1));
+  qvx::internal::testing::writeBytes(dir.file("short.qvx"), std::vector<std::uint8_t>(99, 1));
   EXPECT_FALSE(readIndexIdentity(dir.file("short.qvx")).ok);
   EXPECT_FALSE(readIndexIdentity(dir.file("none.qvx")).ok);
   EXPECT_EQ(companionPathFor("data/us-zipcodes.qvx"), "data/us-zipcodes.qvxgeo");
@@ -205,4 +205,4 @@ TEST(GeoLayout, IdentityAndCompanionPath) {
 }
 
 }  // namespace
-}  // namespace qvx::geo::testing
+}  // namespace qvxhost::geo::testing

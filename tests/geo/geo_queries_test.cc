@@ -10,7 +10,7 @@
 #include "geo_fixture.h"
 #include "host/geo/reference_scan.h"
 
-namespace qvx::geo::testing {
+namespace qvxhost::geo::testing {
 namespace {
 
 constexpr auto kMi = DistanceUnit::miles;
@@ -194,4 +194,4 @@ TEST(GeoOtherNames, BothWays) {
 }
 
 }  // namespace
-}  // namespace qvx::geo::testing
+}  // namespace qvxhost::geo::testing

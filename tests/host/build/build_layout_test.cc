@@ -87,7 +87,7 @@ TEST(PlaceLog, HandsOverTheKeptRowsInTheRecordsOrder) {
       addRecord(records, c.kept[i], ("9000" + std::to_string(i)).c_str(), "X");
     const KeptPlaces kept = log.take(records);
     std::vector<std::string> counties;
-    for (const qvx::geo::GeoRow& row : kept.rows) {
+    for (const qvxhost::geo::GeoRow& row : kept.rows) {
       counties.push_back(row.county);
       EXPECT_EQ(row.state, "CA");
       ASSERT_TRUE(row.latitude && row.longitude);

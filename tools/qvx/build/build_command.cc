@@ -44,7 +44,7 @@ int runBuild(const BuildOptions& options) {
   request.force = options.force;
   request.quiet = options.quiet;
   for (const std::string& text : options.sources) {
-    const std::optional<qvx::geo::GeoSource> source = qvxhost::parseSource(text);
+    const std::optional<qvxhost::geo::GeoSource> source = qvxhost::parseSource(text);
     if (!source) {
       std::fprintf(stderr, "qvx: --source %s is not NAME|YYYY-MM-DD|LICENCE|CREDIT\n",
                    text.c_str());

@@ -182,9 +182,9 @@ int runCheck(const QueryOptions& queryOptions, const CheckOptions& options) {
   if (!openIndex(queryOptions, index, failure)) return printAnswer(queryOptions, failure);
   // The companion file knows the former names of places; without a usable
   // one the check goes on without them, as the Python package's does.
-  qvx::geo::OpenResult companion = qvx::geo::GeoFile::openBeside(index.path);
-  if (companion.status != qvx::geo::GeoOpenStatus::ok &&
-      companion.status != qvx::geo::GeoOpenStatus::missing)
+  qvxhost::geo::OpenResult companion = qvxhost::geo::GeoFile::openBeside(index.path);
+  if (companion.status != qvxhost::geo::GeoOpenStatus::ok &&
+      companion.status != qvxhost::geo::GeoOpenStatus::missing)
     std::fprintf(stderr, "qvx: %s; the check goes on without the former names of places\n",
                  companion.error.c_str());
   qvxhost::AddressChecker addressChecker(*index.converter, companion.file.get());

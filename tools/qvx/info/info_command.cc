@@ -25,16 +25,16 @@ std::string padded(const std::string& label, std::size_t width) {
 // the data with its date, rows and licence.
 void addGeography(const std::string& indexPath, Answer& answer) {
   constexpr std::size_t kWidth = 16;
-  const qvx::geo::OpenResult opened = qvx::geo::GeoFile::openBeside(indexPath);
-  if (opened.status != qvx::geo::GeoOpenStatus::ok) {
+  const qvxhost::geo::OpenResult opened = qvxhost::geo::GeoFile::openBeside(indexPath);
+  if (opened.status != qvxhost::geo::GeoOpenStatus::ok) {
     answer.lines.push_back(padded("geography", kWidth) + opened.error);
     answer.json["geography"] = nullptr;
     return;
   }
-  answer.lines.push_back(padded("geography", kWidth) + qvx::geo::companionPathFor(indexPath) +
+  answer.lines.push_back(padded("geography", kWidth) + qvxhost::geo::companionPathFor(indexPath) +
                          " (" + std::to_string(opened.file->byteSize()) + " bytes)");
   nlohmann::ordered_json sources = nlohmann::ordered_json::array();
-  for (const qvx::geo::GeoSource& source : opened.file->sources()) {
+  for (const qvxhost::geo::GeoSource& source : opened.file->sources()) {
     answer.lines.push_back(padded("source", kWidth) + source.name + ", " + source.date + ", " +
                            std::to_string(source.rowCount) + " rows, " + source.licence);
     if (!source.credit.empty()) answer.lines.push_back(padded("", kWidth) + source.credit);
@@ -44,7 +44,7 @@ void addGeography(const std::string& indexPath, Answer& answer) {
                        {"licence", source.licence},
                        {"credit", source.credit}});
   }
-  answer.json["geography"] = {{"file", qvx::geo::companionPathFor(indexPath)},
+  answer.json["geography"] = {{"file", qvxhost::geo::companionPathFor(indexPath)},
                               {"file_size", opened.file->byteSize()},
                               {"sources", std::move(sources)}};
 }
