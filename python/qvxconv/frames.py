@@ -27,14 +27,17 @@ def _column_texts(frame: pandas.DataFrame, name: str) -> list[Any]:
     return frame[name].tolist()
 
 
+zip_ = zip  # the built-in, which check_with's argument named zip hides
+
+
 def check_with(index: Index, frame: pandas.DataFrame, zip: str = "zip", city: str = "city",
                state: str = "state") -> pandas.DataFrame:
     """check_frame with an open Index."""
-    results = index._check_columns(_column_texts(frame, zip), _column_texts(frame, city),
+    columns = index._check_columns(_column_texts(frame, zip), _column_texts(frame, city),
                                    _column_texts(frame, state))
     out = frame.copy()
-    for position, name in enumerate(verdict_columns(frame)):
-        out[name] = [result[position] for result in results]
+    for name, column in zip_(verdict_columns(frame), columns):
+        out[name] = column
     return out
 
 
@@ -48,6 +51,9 @@ def check_frame(frame: pandas.DataFrame, index: Index | str | os.PathLike[str] |
     those names (a frame checked before), the prefix gains underscores
     ("check__status") until none is taken: the frame's own columns are never
     overwritten. verdict_columns(frame) gives the names.
+
+    The verdicts are made as columns, not as a record per row: each
+    distinct text of an added column is one str that its rows share.
 
     The rows' texts come from the columns named by zip, city and state. A
     missing value reads as an empty text; a ZIP code column read as numbers

@@ -1,10 +1,14 @@
 // The address checks of an Index: rows copied out of Python objects, checked
-// without the GIL, and handed back as qvxconv.CheckResult records.
+// without the GIL, and handed back as qvxconv.CheckResult records or, for
+// whole columns, as columns.
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/check/list_checker.h"
+#include "host/check/verdict_columns.h"
 #include "index.h"
 #include "python_types.h"
 
@@ -62,6 +66,29 @@ void appendRow(PyObject* row, std::vector<std::string> (&columns)[3]) {
   throw py::error_already_set();
 }
 
+// Six object columns of the results, in the order of verdictValues. A text
+// that many rows share (most are empty, "ok" or one reason) is made once.
+py::tuple verdictColumns(const std::vector<qvxhost::CheckResult>& results) {
+  const py::object empty = py::module_::import("numpy").attr("empty");
+  py::tuple columns(qvxhost::kVerdictColumns);
+  for (std::size_t field = 0; field < qvxhost::kVerdictColumns; ++field) {
+    py::array column = empty(results.size(), py::arg("dtype") = "object");
+    auto** cells = static_cast<PyObject**>(column.mutable_data());
+    std::unordered_map<std::string_view, py::object> made;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const std::string_view text = qvxhost::verdictValues(results[i])[field];
+      py::object& str = made[text];
+      if (!str) str = py::str(text.data(), text.size());
+      // numpy.empty filled the column with None: one reference is given back.
+      PyObject* old = cells[i];
+      cells[i] = str.inc_ref().ptr();
+      Py_XDECREF(old);
+    }
+    columns[field] = std::move(column);
+  }
+  return columns;
+}
+
 }  // namespace
 
 py::list Index::checkRows(const py::list& rows, qvxhost::LetterCaseTally& cases) {
@@ -73,24 +100,28 @@ py::list Index::checkRows(const py::list& rows, qvxhost::LetterCaseTally& cases)
     py::object row = rows[i];
     appendRow(row.ptr(), columns);
   }
-  return checkTexts(columns[0], columns[1], columns[2], cases);
+  const std::vector<qvxhost::CheckResult> results =
+      checkTexts(columns[0], columns[1], columns[2], cases);
+  py::list records(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) records[i] = makeCheckResult(results[i]);
+  return records;
 }
 
-py::list Index::checkColumns(const py::sequence& zips, const py::sequence& cities,
-                             const py::sequence& states) {
+py::tuple Index::checkColumns(const py::sequence& zips, const py::sequence& cities,
+                              const py::sequence& states) {
   const std::vector<std::string> zipTexts = textsOf(zips);
   const std::vector<std::string> cityTexts = textsOf(cities);
   const std::vector<std::string> stateTexts = textsOf(states);
   if (cityTexts.size() != zipTexts.size() || stateTexts.size() != zipTexts.size())
     raiseValueError("the zip, city and state columns differ in length");
   qvxhost::LetterCaseTally cases;  // the columns are the whole list
-  return checkTexts(zipTexts, cityTexts, stateTexts, cases);
+  return verdictColumns(checkTexts(zipTexts, cityTexts, stateTexts, cases));
 }
 
-py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
-                           const std::vector<std::string>& cityTexts,
-                           const std::vector<std::string>& stateTexts,
-                           qvxhost::LetterCaseTally& cases) {
+std::vector<qvxhost::CheckResult> Index::checkTexts(const std::vector<std::string>& zipTexts,
+                                                    const std::vector<std::string>& cityTexts,
+                                                    const std::vector<std::string>& stateTexts,
+                                                    qvxhost::LetterCaseTally& cases) {
   std::vector<qvxhost::CheckResult> results(zipTexts.size());
   withoutGil([&](qvxhost::AddressChecker& checker) {
     // The rows go on the list that cases counted: a corrected city takes the
@@ -100,9 +131,7 @@ py::list Index::checkTexts(const std::vector<std::string>& zipTexts,
       results[i] = list.check(zipTexts[i], cityTexts[i], stateTexts[i]);
     cases = list.cityCases();
   });
-  py::list records(results.size());
-  for (std::size_t i = 0; i < results.size(); ++i) records[i] = makeCheckResult(results[i]);
-  return records;
+  return results;
 }
 
 py::list Index::suggestCities(const std::string& city, const std::string& state) {

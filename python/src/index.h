@@ -61,9 +61,11 @@ class Index {
   // cases: the letter cases of the list's earlier rows, carried from batch
   // to batch of one list and updated with this batch's.
   py::list checkRows(const py::list& rows, qvxhost::LetterCaseTally& cases);
-  // The same for three columns of equal length.
-  py::list checkColumns(const py::sequence& zips, const py::sequence& cities,
-                        const py::sequence& states);
+  // The verdicts on three columns of equal length, the whole list, as six
+  // NumPy object columns in the order of the CheckResult fields: each
+  // distinct text is one str that its rows share, no record per row.
+  py::tuple checkColumns(const py::sequence& zips, const py::sequence& cities,
+                         const py::sequence& states);
   // The answer columns named by names ("city", "state") for a 1-D array of
   // ZIP code texts (zip_slots.h says how its cells are read): per name, a
   // (codes, categories) tuple, codes an int8/int16/int32 array with one
@@ -122,9 +124,11 @@ class Index {
   py::object matches(py::list items, std::int32_t result, const std::string& city,
                      const std::string& state);
 
-  py::list checkTexts(const std::vector<std::string>& zipTexts,
-                      const std::vector<std::string>& cityTexts,
-                      const std::vector<std::string>& stateTexts, qvxhost::LetterCaseTally& cases);
+  // The verdicts on the rows of the three texts, checked without the GIL.
+  std::vector<qvxhost::CheckResult> checkTexts(const std::vector<std::string>& zipTexts,
+                                               const std::vector<std::string>& cityTexts,
+                                               const std::vector<std::string>& stateTexts,
+                                               qvxhost::LetterCaseTally& cases);
   [[noreturn]] static void raiseClosed();
   // The table of every ZIP code, decoded at the first call (without the GIL,
   // under the lock). Raises ValueError when the index is closed.

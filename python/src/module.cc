@@ -239,8 +239,9 @@ ValueError when state names no state or county is neither.)")
            "One batch of Index.check(); cases carries the list's letter cases.")
       .def("_check_columns", &Index::checkColumns, py::arg("zips"), py::arg("cities"),
            py::arg("states"),
-           "_check_columns(zips, cities, states) -> list[CheckResult]\n\n"
-           "The verdicts on rows given as three columns; see qvxconv.check_frame().");
+           "_check_columns(zips, cities, states) -> tuple[numpy.ndarray, ...]\n\n"
+           "The verdicts on rows given as three columns, as six object columns in\n"
+           "the order of CheckResult's fields; see qvxconv.check_frame().");
 
   // Index.lookup is a plain CPython method (see lookupMethod above), set after
   // the class is made.
