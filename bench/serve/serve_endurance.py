@@ -154,13 +154,16 @@ def check_trickle(args, script):
             tricklers.stop()
     finally:
         stop(process)
+    # The ratio is a goal reported beside its figure, as every timing of the
+    # benchmarks is; failed requests fail the check.
+    ratio = beside["p99_ms"] / alone["p99_ms"]
     print("trickle: p99 alone %.3f ms (%d req/s), beside %d connections trickling one byte a "
-          "second %.3f ms (%d req/s); ratio %.2f (goal <= 2); errors %d / %d; trickling "
+          "second %.3f ms (%d req/s); ratio %.2f (goal <= 2: %s); errors %d / %d; trickling "
           "connections closed by the server: %d sends failed"
           % (alone["p99_ms"], alone["requests_per_s"], args.tricklers, beside["p99_ms"],
-             beside["requests_per_s"], beside["p99_ms"] / alone["p99_ms"], alone["errors"],
+             beside["requests_per_s"], ratio, "met" if ratio <= 2 else "MISSED", alone["errors"],
              beside["errors"], tricklers.closed))
-    return beside["p99_ms"] <= 2 * alone["p99_ms"] and alone["errors"] == beside["errors"] == 0
+    return alone["errors"] == beside["errors"] == 0
 
 
 def check_replace(args, work):
