@@ -6,7 +6,9 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import time
+import unittest
 
 
 class Server:
@@ -63,3 +65,16 @@ def wait_for(predicate, seconds):
             return True
         time.sleep(0.1)
     return predicate()
+
+
+class SharedServer(unittest.TestCase):
+    """Tests that share one server, of the qvx, index and work folder that
+    the command line names (QVX INDEX WORK_DIR)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(*sys.argv[1:4])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()

@@ -15,19 +15,11 @@ import subprocess
 import sys
 import unittest
 
-from serve_fixture import Server
+from serve_fixture import Server, SharedServer
 from serve_test import CHECK_LIST, INDEX, QVX, WORK, tool_check
 
 
-class StreamedCheck(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(QVX, INDEX, WORK)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class StreamedCheck(SharedServer):
     def test_long_check_streams_in_row_order(self):
         # Long enough for many parts: streamed (chunked), equal to the tool's answer.
         rows = CHECK_LIST.splitlines(keepends=True)
@@ -126,15 +118,7 @@ def raw_exchange(port, request):
     return head.split(b"\r\n")[0], head, body
 
 
-class RawRequests(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(QVX, INDEX, WORK)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class RawRequests(SharedServer):
     def test_malformed_requests_get_json_errors(self):
         for request, expected in RAW_MALFORMED:
             with self.subTest(request=request):

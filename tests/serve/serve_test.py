@@ -15,9 +15,8 @@ import socket
 import subprocess
 import sys
 import unittest
-import urllib.parse
 
-from serve_fixture import Server, wait_for
+from serve_fixture import Server, SharedServer, wait_for
 
 QVX, INDEX, WORK = sys.argv[1:4]
 
@@ -129,15 +128,7 @@ def tool_check(*options, stdin):
     return done.stdout.replace(b'"file":"standard input"', b'"file":"request"')
 
 
-class Answers(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(QVX, INDEX, WORK)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
+class Answers(SharedServer):
     def test_same_answer_as_the_tool(self):
         for route, words in SAME_QUESTION:
             with self.subTest(route=route):
