@@ -119,21 +119,24 @@ std::string guessedColumns(std::span<const std::string> row) {
          ",state=" + std::to_string(*state + 1);
 }
 
-std::string howToMap(std::span<const std::string> row) {
+std::string howToMap(std::span<const std::string> row, const MappingOptions& options) {
   std::string hint = shownFirstLine(row);
+  const std::string columns(options.columnsSpelling);
   const std::string guess = guessedColumns(row);
-  if (!guess.empty())
-    hint +=
-        "  if this line is data, map the columns by number: --no-header --columns " + guess + "\n";
+  if (!guess.empty() && !columns.empty())
+    hint += "  if this line is data, map the columns by number: " +
+            std::string(options.noHeaderSpelling) + " " + columns + " " + guess + "\n";
   hint +=
       "  if it is a header, name the columns zip, city and state (or zipcode, postal_code, "
-      "place_name, state_code...), or map them by number: --columns zip=N,city=N,state=N\n";
-  return hint;
+      "place_name, state_code...)";
+  if (!columns.empty()) hint += ", or map them by number: " + columns + " zip=N,city=N,state=N";
+  return hint + "\n";
 }
 
 // For a header that names some of the fields: what it named, what is
 // missing, and the --columns option with the named columns filled in.
-std::string howToFinish(std::span<const std::string> header, const ColumnMap& map) {
+std::string howToFinish(std::span<const std::string> header, const ColumnMap& map,
+                        const MappingOptions& options) {
   std::string named;
   std::string missing;
   std::string columns;
@@ -148,10 +151,13 @@ std::string howToFinish(std::span<const std::string> header, const ColumnMap& ma
   }
   std::string hint = shownFirstLine(header) + "  the header names " + named;
   if (!missing.empty()) hint += " but no " + missing;
-  return hint + "; name the columns as above, or map them by number: --columns " + columns + "\n";
+  hint += "; name the columns as above";
+  if (options.columnsSpelling.empty()) return hint + "\n";
+  return hint + ", or map them by number: " + std::string(options.columnsSpelling) + " " +
+         columns + "\n";
 }
 
-MappingResult mapByHeader(std::span<const std::string> header) {
+MappingResult mapByHeader(std::span<const std::string> header, const MappingOptions& options) {
   ColumnMap map;
   std::string error;
   for (std::size_t i = 0; i < header.size(); ++i) {
@@ -169,14 +175,14 @@ MappingResult mapByHeader(std::span<const std::string> header) {
     return {std::nullopt,
             "cannot tell which columns hold the ZIP code, the city and the state: the first line "
             "names none of them\n" +
-                howToMap(header)};
+                howToMap(header, options)};
   for (const Field field : {kZip, kCity, kState}) {
     if (map.position[field]) continue;
     error += "the header names no " + quoted(fieldName(field)) + " column (names taken:";
     for (const std::string_view alias : fieldAliases(field)) (error += ' ') += alias;
     error += ")\n";
   }
-  if (!error.empty()) return {std::nullopt, error + howToFinish(header, map)};
+  if (!error.empty()) return {std::nullopt, error + howToFinish(header, map, options)};
   return {map, {}};
 }
 
@@ -248,7 +254,7 @@ MappingResult mapColumns(std::span<const std::string> firstRow, char delimiter,
   }
   if (options.format == TableFormat::kGeoNames) return {geoNamesMap(), {}};
   if (!options.noHeader) {
-    MappingResult byHeader = mapByHeader(firstRow);
+    MappingResult byHeader = mapByHeader(firstRow, options);
     if (byHeader.map) return byHeader;
     const bool namesNone = std::none_of(firstRow.begin(), firstRow.end(),
                                         [](const std::string& f) { return fieldOfName(f); });
@@ -257,7 +263,8 @@ MappingResult mapColumns(std::span<const std::string> firstRow, char delimiter,
   }
   if (looksLikeGeoNames(firstRow, delimiter)) return {geoNamesMap(), {}};
   return {std::nullopt,
-          "--no-header needs --columns to say which columns hold what\n" + howToMap(firstRow)};
+          "--no-header needs --columns to say which columns hold what\n" +
+              howToMap(firstRow, options)};
 }
 
 MappedRow mapRow(std::span<const std::string> fields, const ColumnMap& map) {

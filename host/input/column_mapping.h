@@ -49,6 +49,11 @@ struct MappingOptions {
   std::string columns;  // the text of --columns, empty when not given
   bool noHeader = false;
   TableFormat format = TableFormat::kAuto;
+  // How the front end spells the two options above, for the hints of a
+  // mapping failure. Empty columnsSpelling: the front end takes no column
+  // map, and the hints say only how to name the columns.
+  std::string_view columnsSpelling = "--columns";
+  std::string_view noHeaderSpelling = "--no-header";
 };
 
 // Where each field is; zip, city and state are always mapped.

@@ -208,8 +208,10 @@ class Answers(SharedServer):
             with self.subTest(method=method, path=path, body=body):
                 status, headers, answer = self.server.request(method, path, body)
                 self.assertEqual(status, expected)
-                self.assertIn("error", json.loads(answer))
-                self.assertNotIn(WORK, answer.decode())
+                error = json.loads(answer)["error"]
+                self.assertNotIn(WORK, error)
+                # The tool's options mean nothing to a client of a route.
+                self.assertNotRegex(error, r"--[a-z]")
         self.assertEqual(self.server.get_json("/healthz")[0], 200)
 
     def test_cors_only_for_the_origins_given(self):

@@ -20,7 +20,13 @@ struct Options {
   const char* columns = "";
   bool noHeader = false;
   TableFormat format = TableFormat::kAuto;
-  MappingOptions get() const { return {columns, noHeader, format}; }
+  MappingOptions get() const {
+    MappingOptions options;
+    options.columns = columns;
+    options.noHeader = noHeader;
+    options.format = format;
+    return options;
+  }
 };
 
 TEST(ColumnMapping, MapsTheFirstRowAndTheOptions) {
@@ -154,6 +160,22 @@ TEST(ColumnMapping, FailuresShowTheFirstLineAndHowToMapIt) {
     for (const std::string& part : c.parts)
       EXPECT_NE(result.error.find(part), std::string::npos) << "missing: " << part << "\nin:\n"
                                                             << result.error;
+  }
+}
+
+TEST(ColumnMapping, HintsOfAFrontEndWithoutAColumnMapNameNoOption) {
+  // A front end that takes no column map (a web route, a Python build) gives
+  // no spelling; its hints say how to name the columns and nothing else.
+  MappingOptions byHeaderOnly;
+  byHeaderOnly.columnsSpelling = {};
+  for (const std::vector<std::string>& firstRow :
+       {std::vector<std::string>{"90210", "Beverly Hills", "CA"},
+        std::vector<std::string>{"zip", "town", "state"}}) {
+    const MappingResult result = mapColumns(firstRow, ',', byHeaderOnly);
+    ASSERT_FALSE(result.map);
+    EXPECT_NE(result.error.find("name the columns"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("--"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("by number"), std::string::npos) << result.error;
   }
 }
 

@@ -66,8 +66,10 @@ bool CheckStream::readHeader(qvxhost::AddressChecker& checker) {
     // An empty list: nothing to map, nothing to answer.
     return stop_.empty();
   }
+  qvxhost::MappingOptions byHeaderOnly;  // the route takes no column map
+  byHeaderOnly.columnsSpelling = {};
   qvxhost::MappingResult mapped =
-      qvxhost::mapColumns(row_.fields(), reader_.delimiter(), qvxhost::MappingOptions());
+      qvxhost::mapColumns(row_.fields(), reader_.delimiter(), byHeaderOnly);
   if (!mapped.map) {
     stop_ = withoutLineFeeds(mapped.error);
     return false;
