@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shlex
+import signal
 import socket
 import subprocess
 import sys
@@ -69,6 +70,50 @@ class StreamedCheck(SharedServer):
         finally:
             for connection in stalled:
                 connection.close()
+
+
+class StoppingAndLogging(unittest.TestCase):
+    """A server of its own, stopped by the test."""
+
+    def test_stop_lets_a_streamed_check_finish(self):
+        body = b"zip,city,state\n" + b"90210,Beverly Hills,CA\n" * 20000
+        server = Server(QVX, INDEX, WORK)
+        try:
+            connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+            connection.request("POST", "/v1/check", body)
+            response = connection.getresponse()
+            first = response.read(100)  # the answer has begun
+            server.process.send_signal(signal.SIGTERM)
+            answer = first + response.read()  # IncompleteRead if cut at the stop
+            connection.close()
+            self.assertEqual(server.process.wait(timeout=20), 0)
+        finally:
+            server.stop()
+        self.assertEqual(answer.count(b"\"status\":\"ok\""), 20000)
+
+    def test_access_log_has_a_line_per_request_with_its_bytes(self):
+        log_path = os.path.join(WORK, "access.log")
+        if os.path.exists(log_path):
+            os.remove(log_path)
+        server = Server(QVX, INDEX, WORK, "--access-log", log_path)
+        try:
+            sizes = [len(server.request("GET", "/v1/zips/90210")[2]),
+                     len(server.request("GET", "/v1/zips/%0A2000-01-01T00:00:00Z_GET_/x")[2]),
+                     len(server.request("POST", "/v1/check", CHECK_LIST * 1)[2]),
+                     len(server.request("POST", "/v1/check", b"zip,city,state\n" +
+                                        b"90210,Beverly Hills,CA\n" * 5000)[2])]
+        finally:
+            server.stop()
+        with open(log_path) as log:
+            lines = log.read().splitlines()
+        self.assertEqual(len(lines), 4, lines)  # the forged line is not a line
+        pattern = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (GET|POST) (\S+) (\d{3}) "
+                             r"(\d+) \d+\.\d{3}ms$")
+        fields = [pattern.match(line) for line in lines]
+        self.assertTrue(all(fields), lines)
+        self.assertEqual([int(f.group(3)) for f in fields], [200, 404, 200, 200])
+        self.assertEqual([int(f.group(4)) for f in fields], sizes)
+        self.assertTrue(fields[1].group(2).startswith("/v1/zips/?2000"), lines[1])
 
 
 # Requests broken below the level of a route, sent as raw bytes: (request,

@@ -136,7 +136,7 @@ HttpResponse checkRoute(RouteContext& context) {
       CheckStream::start(context.indexes.current(), fd, std::move(options), stop);
   if (!stream) return jsonError(400, stop);
   HttpResponse response{
-      200, format == "csv" ? "text/csv; charset=utf-8" : "application/x-ndjson", "", {}, {}};
+      200, format == "csv" ? "text/csv; charset=utf-8" : "application/x-ndjson", "", {}, {}, {}};
   const BodySource::Step first = stream->read(response.body, kFirstPartBytes);
   if (first == BodySource::Step::failed)
     return jsonError(stream->stop().empty() ? 500 : 400,

@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -33,14 +35,31 @@ MHD_Result collectHeader(void* into, MHD_ValueKind, const char* key, const char*
   return MHD_YES;
 }
 
-// A body whose rest a BodySource makes as the library asks for it.
+// A body whose rest a BodySource makes as the library asks for it. Its
+// request counts as in flight until the library lets go of it.
 struct StreamedBody {
+  StreamedBody(const HttpResponse& answer, std::atomic<int>& inFlight)
+      : source(answer.stream), part(answer.body), onEnd(answer.onStreamEnd), inFlight(inFlight) {}
+  StreamedBody(const StreamedBody&) = delete;
+  StreamedBody& operator=(const StreamedBody&) = delete;
+  ~StreamedBody() {
+    try {
+      if (onEnd) onEnd(bodyBytes, done && !failed && sent == part.size());
+    } catch (...) {
+      // A report that failed to be made is not the answer's fault.
+    }
+    --inFlight;
+  }
+
   std::shared_ptr<BodySource> source;
   std::string part;  // made, not yet handed over; starts as the response's body
   std::size_t sent = 0;
+  std::uint64_t bodyBytes = 0;  // handed over in all
   bool done = false;
   bool failed = false;
   int socket = -1;  // the connection's, to cut the answer short at once
+  std::function<void(std::uint64_t, bool)> onEnd;
+  std::atomic<int>& inFlight;
 };
 
 ssize_t readStreamedBody(void* cls, std::uint64_t, char* out, std::size_t max) {
@@ -66,16 +85,21 @@ ssize_t readStreamedBody(void* cls, std::uint64_t, char* out, std::size_t max) {
   const std::size_t n = std::min(max, body.part.size() - body.sent);
   std::memcpy(out, body.part.data() + body.sent, n);
   body.sent += n;
+  body.bodyBytes += n;
   return static_cast<ssize_t>(n);
 }
 
 void freeStreamedBody(void* cls) { delete static_cast<StreamedBody*>(cls); }
 
-MHD_Response* makeResponse(MHD_Connection* connection, const HttpResponse& answer) {
+// A streamed answer takes a count in inFlight, given back when the library
+// frees its body.
+MHD_Response* makeResponse(MHD_Connection* connection, const HttpResponse& answer,
+                           std::atomic<int>& inFlight) {
   if (!answer.stream)
     return MHD_create_response_from_buffer(
         answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
-  auto* body = new StreamedBody{answer.stream, answer.body};
+  ++inFlight;
+  auto* body = new StreamedBody(answer, inFlight);
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   if (info != nullptr) body->socket = info->connect_fd;
@@ -85,8 +109,9 @@ MHD_Response* makeResponse(MHD_Connection* connection, const HttpResponse& answe
   return response;
 }
 
-MHD_Result send(MHD_Connection* connection, const HttpResponse& answer) {
-  MHD_Response* response = makeResponse(connection, answer);
+MHD_Result send(MHD_Connection* connection, const HttpResponse& answer,
+                std::atomic<int>& inFlight) {
+  MHD_Response* response = makeResponse(connection, answer, inFlight);
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
   MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
@@ -114,7 +139,7 @@ HttpResponse headLimitResponse(MHD_Connection* connection, const std::string& ta
             "application/json",
             R"({"error":"the request line is longer than )" + std::to_string(limit) + R"( bytes"})",
             {},
-            {}};
+            {}, {}};
   std::size_t head = line;
   MHD_get_connection_values(connection, MHD_HEADER_KIND, countBytes, &head);
   if (head > limit)
@@ -123,8 +148,8 @@ HttpResponse headLimitResponse(MHD_Connection* connection, const std::string& ta
             R"({"error":"the request line and headers are longer than )" + std::to_string(limit) +
                 R"( bytes"})",
             {},
-            {}};
-  return {0, "", "", {}, {}};
+            {}, {}};
+  return {0, "", "", {}, {}, {}};
 }
 
 HttpResponse tooLargeResponse(std::uint64_t limit) {
@@ -132,7 +157,7 @@ HttpResponse tooLargeResponse(std::uint64_t limit) {
           "application/json",
           R"({"error":"the request body is larger than )" + std::to_string(limit) + R"( bytes"})",
           {},
-          {}};
+          {}, {}};
 }
 
 }  // namespace
@@ -160,7 +185,7 @@ struct HttpServer::Callbacks {
           headLimitResponse(connection, pending->target, method, server.limits_.headerBytes);
       if (tooLong.status != 0) {
         pending->answered = true;
-        return send(connection, tooLong);
+        return send(connection, tooLong, server.inFlight_);
       }
       MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader,
                                 &pending->request.headers);
@@ -170,7 +195,7 @@ struct HttpServer::Callbacks {
         // Answered before the body is read; the library then closes the connection.
         pending->tooLarge = true;
         pending->answered = true;
-        return send(connection, tooLargeResponse(server.limits_.bodyBytes));
+        return send(connection, tooLargeResponse(server.limits_.bodyBytes), server.inFlight_);
       }
       return MHD_YES;
     }
@@ -187,16 +212,16 @@ struct HttpServer::Callbacks {
       *uploadSize = 0;
       return MHD_YES;
     }
-    if (pending->tooLarge) return send(connection, tooLargeResponse(server.limits_.bodyBytes));
+    if (pending->tooLarge) return send(connection, tooLargeResponse(server.limits_.bodyBytes), server.inFlight_);
     ++server.inFlight_;
     HttpResponse response;
     try {
       response = server.handler_(pending->request);
     } catch (const std::exception&) {
       // No detail leaves the process: the reason may name paths or internals.
-      response = {500, "application/json", R"({"error":"internal error"})", {}, {}};
+      response = {500, "application/json", R"({"error":"internal error"})", {}, {}, {}};
     }
-    const MHD_Result queued = send(connection, response);
+    const MHD_Result queued = send(connection, response, server.inFlight_);
     --server.inFlight_;
     return queued;
   }

@@ -52,11 +52,12 @@ class HttpServer {
   // The port bound, once started.
   unsigned port() const { return port_; }
 
-  // Stops accepting, waits until the requests in flight are answered (at most
-  // graceSeconds), then closes every connection.
+  // Stops accepting, waits until the requests in flight are answered, the
+  // last byte of a streamed answer sent (at most graceSeconds), then closes
+  // every connection.
   void stop(unsigned graceSeconds = 10);
 
-  // Requests being handled at this moment.
+  // Requests being handled or streaming their answer at this moment.
   int inFlight() const { return inFlight_.load(); }
 
   // Called by the library's callbacks (http_server.cc); not for other callers.

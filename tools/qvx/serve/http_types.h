@@ -4,6 +4,8 @@
 #define QVX_TOOL_SERVE_HTTP_TYPES_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +49,10 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type
   // When set, the body goes on with what stream makes after `body`.
   std::shared_ptr<BodySource> stream;
+  // For a streamed body: called once, when its last byte is sent or the
+  // answer ends early (whole false), with the body's bytes sent. Must not
+  // throw.
+  std::function<void(std::uint64_t bodyBytes, bool whole)> onStreamEnd;
 };
 
 }  // namespace qvxtool

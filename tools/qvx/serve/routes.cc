@@ -176,7 +176,7 @@ HttpResponse jsonError(int status, const std::string& message) {
           kJson,
           body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
           {},
-          {}};
+          {}, {}};
 }
 
 }  // namespace qvxtool

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "exit_status.h"
@@ -28,7 +30,12 @@ extern "C" void onReload(int) { reloadSignal = 1; }
 class AccessLog {
  public:
   explicit AccessLog(std::FILE* out) : out_(out) {}
-  void write(const HttpRequest& request, const HttpResponse& response, double millis) {
+  bool enabled() const { return out_ != nullptr; }
+
+  // One line: time, method, path, status, body bytes, milliseconds taken;
+  // "cut" after an answer that ended before its last byte.
+  void write(const std::string& method, const std::string& requestPath, int status,
+             std::uint64_t bodyBytes, double millis, bool whole = true) {
     if (out_ == nullptr) return;
     char stamp[32];
     const std::time_t now = std::time(nullptr);
@@ -37,15 +44,12 @@ class AccessLog {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     // A path is the client's bytes: control bytes are written as '?', so a
     // request cannot forge a line of its own.
-    std::string path = request.path;
+    std::string path = requestPath;
     for (char& c : path)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     std::lock_guard lock(mutex_);
-    // A streamed body's size is not known when the line is written.
-    const std::string bytes =
-        response.stream ? std::string("-") : std::to_string(response.body.size());
-    std::fprintf(out_, "%s %s %s %d %s %.3fms\n", stamp, request.method.c_str(), path.c_str(),
-                 response.status, bytes.c_str(), millis);
+    std::fprintf(out_, "%s %s %s %d %llu %.3fms%s\n", stamp, method.c_str(), path.c_str(), status,
+                 static_cast<unsigned long long>(bodyBytes), millis, whole ? "" : " cut");
     std::fflush(out_);
   }
 
@@ -53,6 +57,11 @@ class AccessLog {
   std::FILE* out_;
   std::mutex mutex_;
 };
+
+double millisSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
 
 bool splitListen(const std::string& listen, std::string& host, unsigned& port) {
   const std::size_t colon = listen.rfind(':');
@@ -112,9 +121,16 @@ int runServe(const QueryOptions& queryOptions, const ServeOptions& options) {
   const auto handler = [&](const HttpRequest& request) {
     const auto start = std::chrono::steady_clock::now();
     HttpResponse response = dispatch(request, indexes, options.cors);
-    log.write(request, response,
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count());
+    if (!response.stream) {
+      log.write(request.method, request.path, response.status, response.body.size(),
+                millisSince(start));
+    } else if (log.enabled()) {
+      // A streamed answer is logged when its last byte is sent.
+      response.onStreamEnd = [&log, method = request.method, path = request.path,
+                              status = response.status, start](std::uint64_t bytes, bool whole) {
+        log.write(method, path, status, bytes, millisSince(start), whole);
+      };
+    }
     return response;
   };
   if (!server.start(host, port, limits, handler, error)) {

@@ -62,7 +62,7 @@ HttpResponse healthRoute(RouteContext& context) {
 
 HttpResponse openApiRoute(RouteContext&) {
   static const std::string document = openApiDocument().dump(2);
-  return {200, "application/json", document, {}, {}};
+  return {200, "application/json", document, {}, {}, {}};
 }
 
 HttpResponse pageRoute(RouteContext&) {
@@ -72,7 +72,7 @@ HttpResponse pageRoute(RouteContext&) {
           {{"Content-Security-Policy",
             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
             "connect-src 'self'; img-src data:; form-action 'none'; base-uri 'none'"}},
-          {}};
+          {}, {}};
 }
 
 const std::string& pageDocument() {
