@@ -4,9 +4,9 @@
   memory   --requests GET /v1/zips/{zip} (default 1,000,000) in wrk runs of a
            few seconds; the server's resident memory (VmRSS of
            /proc/PID/status) is sampled after each run and must stay flat:
-           the peak of the last third of the samples at most 10% (and 8 MB)
-           above the peak of the first third, the first run being the
-           warm-up.
+           the first run is the warm-up; of the later samples, the peak of
+           the last third at most 10% (and 8 MB) above the peak of the first
+           third.
   trickle  wrk's p99 alone, then again while 500 more connections each send
            one byte of a request a second; the second p99 must be at most
            twice the first.
@@ -69,6 +69,10 @@ def resident_kb(pid):
         return int(re.search(r"VmRSS:\s+(\d+) kB", status.read()).group(1))
 
 
+# Each wrk run of the memory check; a sample of resident memory follows it.
+MEMORY_RUN_SECONDS = 2
+
+
 def wrk_requests(port, script, seconds, connections=64):
     """One wrk run: the run_wrk figures and the count of requests made."""
     out = subprocess.run(["wrk", "-t2", "-c%d" % connections, "-d%ds" % seconds, "--latency",
@@ -84,7 +88,7 @@ def check_memory(args, script):
     deadline = time.monotonic() + args.time_limit
     try:
         while total < args.requests and time.monotonic() < deadline:
-            made, out = wrk_requests(port, script, 5)
+            made, out = wrk_requests(port, script, MEMORY_RUN_SECONDS)
             errors = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
             if errors:
                 print("memory: %s failed requests" % errors.group(1))
@@ -95,16 +99,21 @@ def check_memory(args, script):
         stop(process)
     print("memory: %d requests; VmRSS after each run (requests so far: kB):" % total)
     print("  " + ", ".join("%d: %d" % sample for sample in samples))
-    # The allocator gives memory back now and then, so single samples move by a
-    # few MB; a leak climbs. The peak of the last third of the runs is held
-    # to the peak of the first third.
-    resident = [kb for _, kb in samples]
-    third = max(1, len(resident) // 3)
+    # The first run is the warm-up: the caches and the allocator's arenas
+    # fill. After it the allocator gives memory back now and then, so single
+    # samples move by a few MB; a leak climbs. The peak of the last third of
+    # the later runs is held to the peak of their first third.
+    resident = [kb for _, kb in samples][1:]
+    if len(resident) < 3:
+        print("memory: %d runs after the warm-up, too few to compare; give more --requests"
+              % len(resident))
+        return total >= args.requests
+    third = len(resident) // 3
     early, late = max(resident[:third]), max(resident[-third:])
     growth = late - early
-    print("memory: peak of the first third %d kB, of the last third %d kB (%+d kB, %+.1f%%); "
-          "lowest %d kB, highest %d kB" % (early, late, growth, 100.0 * growth / early,
-                                          min(resident), max(resident)))
+    print("memory: after the warm-up, peak of the first third %d kB, of the last third %d kB "
+          "(%+d kB, %+.1f%%); lowest %d kB, highest %d kB"
+          % (early, late, growth, 100.0 * growth / early, min(resident), max(resident)))
     return total >= args.requests and growth <= 0.10 * early and growth <= 8 * 1024
 
 
