@@ -8,8 +8,9 @@
            the last third at most 10% (and 8 MB) above the peak of the first
            third.
   trickle  wrk's p99 alone, then again while 500 more connections each send
-           one byte of a request a second; the second p99 must be at most
-           twice the first.
+           one byte of a request a second, three times each, taking turns;
+           the goal: the median p99 beside them at most twice the median
+           alone (reported, as every timing is; failed requests fail).
   replace  wrk on GET /v1/zips/90210 while the served file is replaced 100
            times (rename over it, SIGHUP, wait until the server says it
            serves the new file) by one of two indexes whose answers for 90210
@@ -18,7 +19,7 @@
 
 usage: serve_endurance.py --qvx QVX --index INDEX --data CSV --work DIR
                           [--checks memory,trickle,replace] [--requests N]
-                          [--tricklers N] [--replacements N]"""
+                          [--tricklers N] [--trickle-runs N] [--replacements N]"""
 import argparse
 import os
 import queue
@@ -26,6 +27,7 @@ import re
 import shutil
 import signal
 import socket
+import statistics
 import subprocess
 import sys
 import threading
@@ -152,27 +154,40 @@ class Tricklers:
 
 
 def check_trickle(args, script):
+    # A single p99 of a few seconds on two shared cores moves by a factor of
+    # two or three from run to run, alone or not; runs with and without the
+    # tricklers take turns, and their medians are compared.
     process, port = start_server(args.qvx, args.index)
+    alone, beside = [], []
+    closed = 0
     try:
-        alone = run_wrk(port, script, args.seconds)
-        tricklers = Tricklers(port, args.tricklers)
-        try:
-            time.sleep(2)
-            beside = run_wrk(port, script, args.seconds)
-        finally:
-            tricklers.stop()
+        for _ in range(args.trickle_runs):
+            alone.append(run_wrk(port, script, args.seconds))
+            tricklers = Tricklers(port, args.tricklers)
+            try:
+                time.sleep(2)
+                beside.append(run_wrk(port, script, args.seconds))
+            finally:
+                tricklers.stop()
+            closed += tricklers.closed
     finally:
         stop(process)
     # The ratio is a goal reported beside its figure, as every timing of the
     # benchmarks is; failed requests fail the check.
-    ratio = beside["p99_ms"] / alone["p99_ms"]
-    print("trickle: p99 alone %.3f ms (%d req/s), beside %d connections trickling one byte a "
-          "second %.3f ms (%d req/s); ratio %.2f (goal <= 2: %s); errors %d / %d; trickling "
-          "connections closed by the server: %d sends failed"
-          % (alone["p99_ms"], alone["requests_per_s"], args.tricklers, beside["p99_ms"],
-             beside["requests_per_s"], ratio, "met" if ratio <= 2 else "MISSED", alone["errors"],
-             beside["errors"], tricklers.closed))
-    return alone["errors"] == beside["errors"] == 0
+    p99_alone = statistics.median(run["p99_ms"] for run in alone)
+    p99_beside = statistics.median(run["p99_ms"] for run in beside)
+    ratio = p99_beside / p99_alone
+    errors = sum(run["errors"] for run in alone + beside)
+    print("trickle: p99 alone %s ms, beside %d connections trickling one byte a second %s ms "
+          "(runs taking turns)" % (" ".join("%.2f" % run["p99_ms"] for run in alone),
+                                   args.tricklers,
+                                   " ".join("%.2f" % run["p99_ms"] for run in beside)))
+    print("trickle: median p99 alone %.3f ms (%d req/s), beside %.3f ms (%d req/s); ratio %.2f "
+          "(goal <= 2: %s); errors %d; trickling connections closed by the server: %d sends "
+          "failed" % (p99_alone, statistics.median(run["requests_per_s"] for run in alone),
+                      p99_beside, statistics.median(run["requests_per_s"] for run in beside),
+                      ratio, "met" if ratio <= 2 else "MISSED", errors, closed))
+    return errors == 0
 
 
 def check_replace(args, work):
@@ -244,6 +259,8 @@ def main():
     parser.add_argument("--time-limit", type=int, default=240, help="seconds for the memory check")
     parser.add_argument("--seconds", type=int, default=8, help="each wrk run of the trickle check")
     parser.add_argument("--tricklers", type=int, default=500)
+    parser.add_argument("--trickle-runs", type=int, default=3,
+                        help="wrk runs alone and beside the tricklers, taking turns")
     parser.add_argument("--replacements", type=int, default=100)
     args = parser.parse_args()
     work = os.path.abspath(args.work)

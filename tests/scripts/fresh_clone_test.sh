@@ -31,7 +31,7 @@ for target in "$@"; do
     CHECK_BENCH_ARGS="--rows=20000 --runs=1" PY_BENCH_ARGS="--questions=2000 --rounds=1 --check-rounds=1" \
     GEO_BENCH_ARGS="--questions=20 --repetitions=1 --sweep-every=100 --sweep-points=200" \
     PY_COLUMNS_BENCH_ARGS="--rows=200000 --rounds=1 --dask-parts=2" SERVE_BENCH_ARGS="--seconds=2" \
-    SERVE_ENDURANCE_ARGS="--requests=50000 --time-limit=20 --seconds=2 --tricklers=50 --replacements=5" \
+    SERVE_ENDURANCE_ARGS="--requests=50000 --time-limit=20 --seconds=2 --tricklers=50 --trickle-runs=1 --replacements=5" \
     >"$work/$target.log" 2>&1 && { [ "$target" != demo ] || demo_shows_bundled_date; }; then
     echo "make $target: ok ($((SECONDS - start)) s)"
   else
