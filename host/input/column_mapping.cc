@@ -153,8 +153,8 @@ std::string howToFinish(std::span<const std::string> header, const ColumnMap& ma
   if (!missing.empty()) hint += " but no " + missing;
   hint += "; name the columns as above";
   if (options.columnsSpelling.empty()) return hint + "\n";
-  return hint + ", or map them by number: " + std::string(options.columnsSpelling) + " " +
-         columns + "\n";
+  return hint + ", or map them by number: " + std::string(options.columnsSpelling) + " " + columns +
+         "\n";
 }
 
 MappingResult mapByHeader(std::span<const std::string> header, const MappingOptions& options) {
@@ -262,9 +262,8 @@ MappingResult mapColumns(std::span<const std::string> firstRow, char delimiter,
     return byHeader;
   }
   if (looksLikeGeoNames(firstRow, delimiter)) return {geoNamesMap(), {}};
-  return {std::nullopt,
-          "--no-header needs --columns to say which columns hold what\n" +
-              howToMap(firstRow, options)};
+  return {std::nullopt, "--no-header needs --columns to say which columns hold what\n" +
+                            howToMap(firstRow, options)};
 }
 
 MappedRow mapRow(std::span<const std::string> fields, const ColumnMap& map) {

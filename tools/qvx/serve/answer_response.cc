@@ -9,7 +9,8 @@ HttpResponse jsonResponse(int status, const nlohmann::ordered_json& body) {
           "application/json",
           body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
           {},
-          {}, {}};
+          {},
+          {}};
 }
 
 HttpResponse answerResponse(const qvxhost::Answer& answer) {

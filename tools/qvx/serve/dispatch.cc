@@ -21,7 +21,8 @@ HttpResponse dispatch(const HttpRequest& request, IndexHolder& indexes,
                 {{"Access-Control-Allow-Methods", "GET, POST"},
                  {"Access-Control-Allow-Headers", "Content-Type"},
                  {"Access-Control-Max-Age", "600"}},
-                {}, {}};
+                {},
+                {}};
   } else if (request.path.empty() || request.path.front() != '/') {
     // "*", "v1/states" or a full URL: no route is named that way.
     response = jsonError(400, "the request target must be a path that starts with /");

@@ -139,7 +139,8 @@ HttpResponse headLimitResponse(MHD_Connection* connection, const std::string& ta
             "application/json",
             R"({"error":"the request line is longer than )" + std::to_string(limit) + R"( bytes"})",
             {},
-            {}, {}};
+            {},
+            {}};
   std::size_t head = line;
   MHD_get_connection_values(connection, MHD_HEADER_KIND, countBytes, &head);
   if (head > limit)
@@ -148,7 +149,8 @@ HttpResponse headLimitResponse(MHD_Connection* connection, const std::string& ta
             R"({"error":"the request line and headers are longer than )" + std::to_string(limit) +
                 R"( bytes"})",
             {},
-            {}, {}};
+            {},
+            {}};
   return {0, "", "", {}, {}, {}};
 }
 
@@ -157,7 +159,8 @@ HttpResponse tooLargeResponse(std::uint64_t limit) {
           "application/json",
           R"({"error":"the request body is larger than )" + std::to_string(limit) + R"( bytes"})",
           {},
-          {}, {}};
+          {},
+          {}};
 }
 
 }  // namespace
@@ -212,7 +215,8 @@ struct HttpServer::Callbacks {
       *uploadSize = 0;
       return MHD_YES;
     }
-    if (pending->tooLarge) return send(connection, tooLargeResponse(server.limits_.bodyBytes), server.inFlight_);
+    if (pending->tooLarge)
+      return send(connection, tooLargeResponse(server.limits_.bodyBytes), server.inFlight_);
     ++server.inFlight_;
     HttpResponse response;
     try {

@@ -172,11 +172,9 @@ const Route* findRoute(const std::string& method, const std::string& path,
 
 HttpResponse jsonError(int status, const std::string& message) {
   nlohmann::ordered_json body = {{"error", message}};
-  return {status,
-          kJson,
-          body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-          {},
-          {}, {}};
+  return {
+      status, kJson, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+      {},     {},    {}};
 }
 
 }  // namespace qvxtool

@@ -72,7 +72,8 @@ HttpResponse pageRoute(RouteContext&) {
           {{"Content-Security-Policy",
             "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
             "connect-src 'self'; img-src data:; form-action 'none'; base-uri 'none'"}},
-          {}, {}};
+          {},
+          {}};
 }
 
 const std::string& pageDocument() {
