@@ -172,9 +172,11 @@ const Route* findRoute(const std::string& method, const std::string& path,
 
 HttpResponse jsonError(int status, const std::string& message) {
   nlohmann::ordered_json body = {{"error", message}};
-  return {
-      status, kJson, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-      {},     {},    {}};
+  HttpResponse response;
+  response.status = status;
+  response.contentType = kJson;
+  response.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return response;
 }
 
 }  // namespace qvxtool
