@@ -98,7 +98,7 @@ class StoppingAndLogging(unittest.TestCase):
         server = Server(QVX, INDEX, WORK, "--access-log", log_path)
         try:
             sizes = [len(server.request("GET", "/v1/zips/90210")[2]),
-                     len(server.request("GET", "/v1/zips/%0A2000-01-01T00:00:00Z_GET_/x")[2]),
+                     len(server.request("GET", "/v1/zips/%0A2000-01-01T00:00:00Z%20GET%20/x")[2]),
                      len(server.request("POST", "/v1/check", CHECK_LIST * 1)[2]),
                      len(server.request("POST", "/v1/check", b"zip,city,state\n" +
                                         b"90210,Beverly Hills,CA\n" * 5000)[2])]
@@ -106,14 +106,15 @@ class StoppingAndLogging(unittest.TestCase):
             server.stop()
         with open(log_path) as log:
             lines = log.read().splitlines()
-        self.assertEqual(len(lines), 4, lines)  # the forged line is not a line
+        # The forged line is not a line, and its spaces do not shift the fields.
+        self.assertEqual(len(lines), 4, lines)
         pattern = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (GET|POST) (\S+) (\d{3}) "
                              r"(\d+) \d+\.\d{3}ms$")
         fields = [pattern.match(line) for line in lines]
         self.assertTrue(all(fields), lines)
         self.assertEqual([int(f.group(3)) for f in fields], [200, 404, 200, 200])
         self.assertEqual([int(f.group(4)) for f in fields], sizes)
-        self.assertTrue(fields[1].group(2).startswith("/v1/zips/?2000"), lines[1])
+        self.assertEqual(fields[1].group(2), "/v1/zips/%0A2000-01-01T00:00:00Z%20GET%20/x")
 
 
 # Requests broken below the level of a route, sent as raw bytes: (request,

@@ -26,6 +26,26 @@ volatile std::sig_atomic_t reloadSignal = 0;
 extern "C" void onStop(int) { stopSignal = 1; }
 extern "C" void onReload(int) { reloadSignal = 1; }
 
+// A path is the client's bytes, unescaped: spaces, control bytes and '%'
+// are written escaped again (%20, %0A, %25), so that a request can neither
+// forge a line of its own nor shift the fields after the path.
+std::string loggedPath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string logged;
+  logged.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte != 0x7f && c != '%') {
+      logged.push_back(c);
+    } else {
+      logged.push_back('%');
+      logged.push_back(kHex[byte >> 4]);
+      logged.push_back(kHex[byte & 0xf]);
+    }
+  }
+  return logged;
+}
+
 // One line per request, written whole under a lock.
 class AccessLog {
  public:
@@ -42,11 +62,7 @@ class AccessLog {
     std::tm utc{};
     ::gmtime_r(&now, &utc);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    // A path is the client's bytes: control bytes are written as '?', so a
-    // request cannot forge a line of its own.
-    std::string path = requestPath;
-    for (char& c : path)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    const std::string path = loggedPath(requestPath);
     std::lock_guard lock(mutex_);
     std::fprintf(out_, "%s %s %s %d %llu %.3fms%s\n", stamp, method.c_str(), path.c_str(), status,
                  static_cast<unsigned long long>(bodyBytes), millis, whole ? "" : " cut");
