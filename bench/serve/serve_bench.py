@@ -12,7 +12,6 @@ import csv
 import json
 import os
 import re
-import shutil
 import signal
 import socket
 import subprocess
@@ -115,6 +114,19 @@ def stop(process):
             process.wait()
 
 
+def write_zips_script(data, work):
+    """Writes the ZIP codes of the data table and a wrk script that cycles
+    through them on GET /v1/zips/{zip}; returns the script's path."""
+    zips_path = os.path.join(work, "zips.txt")
+    with open(data, newline="") as table, open(zips_path, "w") as out:
+        for row in csv.DictReader(table):
+            out.write(row["zip"] + "\n")
+    script = os.path.join(work, "zips.lua")
+    with open(script, "w") as out:
+        out.write(WRK_SCRIPT % (zips_path, "/v1/zips/"))
+    return script
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qvx", required=True)
@@ -127,13 +139,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     work = os.path.abspath(args.work)
 
-    zips_path = os.path.join(work, "zips.txt")
-    with open(args.data, newline="") as table, open(zips_path, "w") as out:
-        for row in csv.DictReader(table):
-            out.write(row["zip"] + "\n")
-    script = os.path.join(work, "zips.lua")
-    with open(script, "w") as out:
-        out.write(WRK_SCRIPT % (zips_path, "/v1/zips/"))
+    script = write_zips_script(args.data, work)
 
     results = {}
     qvx = subprocess.Popen([args.qvx, "serve", "--index", args.index, "--listen", "127.0.0.1:0",

@@ -33,7 +33,7 @@ import sys
 import threading
 import time
 
-from serve_bench import WRK_SCRIPT, run_wrk, stop
+from serve_bench import run_wrk, stop, write_zips_script
 
 # Counts the answers by status and by city, per wrk thread, and prints them.
 COUNTING_SCRIPT = """
@@ -266,14 +266,7 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
 
-    zips_path = os.path.join(work, "zips.txt")
-    with open(args.data) as table, open(zips_path, "w") as out:
-        next(table)
-        for line in table:
-            out.write(line.split(",", 1)[0] + "\n")
-    script = os.path.join(work, "zips.lua")
-    with open(script, "w") as out:
-        out.write(WRK_SCRIPT % (zips_path, "/v1/zips/"))
+    script = write_zips_script(args.data, work)
 
     ok = True
     for check in args.checks.split(","):
