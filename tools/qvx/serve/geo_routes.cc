@@ -2,6 +2,8 @@
 // refuses what would ask for unbounded work, and asks the host layer's
 // geographic question that the qvx command of the same name asks.
 #include <charconv>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/answers/geo_answers.h"
@@ -21,37 +23,32 @@ HttpResponse geoLookup(RouteContext& context, GeoLookup query, const qvxhost::Wo
   return answerResponse(query(lease.index(), words, options));
 }
 
-// Reads the unit argument into options; false with refused set when it is
-// neither mi nor km.
-bool readUnit(const HttpRequest& request, qvxhost::GeoOptions& options, HttpResponse& refused) {
+// Reads the unit argument into options; the refusal when it is neither mi
+// nor km.
+std::optional<HttpResponse> readUnit(const HttpRequest& request, qvxhost::GeoOptions& options) {
   const std::string unit = request.argument("unit");
-  if (unit.empty() || unit == "mi") return true;
-  if (unit == "km") {
-    options.kilometres = true;
-    return true;
-  }
-  refused = jsonError(400, "unit must be mi or km");
-  return false;
+  if (unit == "km") options.kilometres = true;
+  if (unit.empty() || unit == "mi" || unit == "km") return std::nullopt;
+  return jsonError(400, "unit must be mi or km");
 }
 
-// The whole of text as a number; false for anything else.
-bool readNumber(const std::string& text, double& value) {
+// The whole of text as a number of type T; false for anything else.
+template <typename T>
+bool readWhole(const std::string& text, T& value) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   return error == std::errc() && stop == end && !text.empty();
 }
 
 // The point of the lat and lon arguments as the tool's POINT text, which the
-// host layer reads and checks; false with refused set when one is missing.
-bool readPoint(const HttpRequest& request, std::string& point, HttpResponse& refused) {
+// host layer reads and checks; the refusal when one is missing.
+std::optional<HttpResponse> readPoint(const HttpRequest& request, std::string& point) {
   const std::string lat = request.argument("lat");
   const std::string lon = request.argument("lon");
-  if (lat.empty() || lon.empty()) {
-    refused = jsonError(400, "a point needs both lat and lon, in decimal degrees");
-    return false;
-  }
+  if (lat.empty() || lon.empty())
+    return jsonError(400, "a point needs both lat and lon, in decimal degrees");
   point = lat + "," + lon;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -59,8 +56,7 @@ bool readPoint(const HttpRequest& request, std::string& point, HttpResponse& ref
 HttpResponse distanceRoute(RouteContext& context) {
   const HttpRequest& request = context.request;
   qvxhost::GeoOptions options;
-  HttpResponse refused;
-  if (!readUnit(request, options, refused)) return refused;
+  if (auto refused = readUnit(request, options)) return *refused;
   const std::string from = request.argument("from");
   const std::string to = request.argument("to");
   if (from.empty() || to.empty()) return jsonError(400, "distance needs both from and to");
@@ -70,11 +66,10 @@ HttpResponse distanceRoute(RouteContext& context) {
 HttpResponse nearRoute(RouteContext& context) {
   const HttpRequest& request = context.request;
   qvxhost::GeoOptions options;
-  HttpResponse refused;
-  if (!readUnit(request, options, refused)) return refused;
-  const std::string radius = request.argument("radius");
+  if (auto refused = readUnit(request, options)) return *refused;
   const double limit = options.kilometres ? kMaxRadiusKilometres : kMaxRadiusMiles;
-  if (!readNumber(radius, options.radius) || !(options.radius >= 0 && options.radius <= limit))
+  if (!readWhole(request.argument("radius"), options.radius) ||
+      !(options.radius >= 0 && options.radius <= limit))
     return jsonError(400, "radius must be a number from 0 to " +
                               std::to_string(static_cast<int>(limit)) +
                               (options.kilometres ? " (km)" : " (mi)"));
@@ -82,24 +77,19 @@ HttpResponse nearRoute(RouteContext& context) {
   const bool byPoint = !request.argument("lat").empty() || !request.argument("lon").empty();
   if (zip.empty() == !byPoint) return jsonError(400, "near takes zip, or lat and lon: one of them");
   if (!zip.empty()) return geoLookup(context, qvxhost::nearQuery, {zip}, options);
-  if (!readPoint(request, options.point, refused)) return refused;
+  if (auto refused = readPoint(request, options.point)) return *refused;
   return geoLookup(context, qvxhost::nearQuery, {}, options);
 }
 
 HttpResponse nearestRoute(RouteContext& context) {
   const HttpRequest& request = context.request;
   qvxhost::GeoOptions options;
-  HttpResponse refused;
-  if (!readUnit(request, options, refused)) return refused;
+  if (auto refused = readUnit(request, options)) return *refused;
   const std::string k = request.argument("k");
-  if (!k.empty()) {
-    const auto [stop, error] = std::from_chars(k.data(), k.data() + k.size(), options.k);
-    if (error != std::errc() || stop != k.data() + k.size() || options.k < 1 ||
-        options.k > kMaxNearest)
-      return jsonError(400, "k must be a whole number from 1 to " + std::to_string(kMaxNearest));
-  }
+  if (!k.empty() && (!readWhole(k, options.k) || options.k < 1 || options.k > kMaxNearest))
+    return jsonError(400, "k must be a whole number from 1 to " + std::to_string(kMaxNearest));
   std::string point;
-  if (!readPoint(request, point, refused)) return refused;
+  if (auto refused = readPoint(request, point)) return *refused;
   return geoLookup(context, qvxhost::nearestQuery, {point}, options);
 }
 
