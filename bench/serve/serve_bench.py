@@ -114,6 +114,12 @@ def stop(process):
             process.wait()
 
 
+def add_common_arguments(parser):
+    """The tool, index, data table and work folder that both benchmarks take."""
+    for name in ("--qvx", "--index", "--data", "--work"):
+        parser.add_argument(name, required=True)
+
+
 def write_zips_script(data, work):
     """Writes the ZIP codes of the data table and a wrk script that cycles
     through them on GET /v1/zips/{zip}; returns the script's path."""
@@ -129,10 +135,7 @@ def write_zips_script(data, work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--qvx", required=True)
-    parser.add_argument("--index", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--work", required=True)
+    add_common_arguments(parser)
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--smoke", action="store_true", help="qvx serve only, and check no errors")
     args = parser.parse_args()

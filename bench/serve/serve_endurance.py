@@ -33,7 +33,7 @@ import sys
 import threading
 import time
 
-from serve_bench import run_wrk, stop, write_zips_script
+from serve_bench import add_common_arguments, run_wrk, stop, write_zips_script
 
 # Counts the answers by status and by city, per wrk thread, and prints them.
 COUNTING_SCRIPT = """
@@ -250,10 +250,7 @@ def check_replace(args, work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--qvx", required=True)
-    parser.add_argument("--index", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--work", required=True)
+    add_common_arguments(parser)
     parser.add_argument("--checks", default="memory,trickle,replace")
     parser.add_argument("--requests", type=int, default=1000000)
     parser.add_argument("--time-limit", type=int, default=240, help="seconds for the memory check")
